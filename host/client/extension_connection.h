@@ -1,0 +1,67 @@
+// The host's side of the connection to the extension process: it starts the
+// extension with pipes on its standard input and output, sends one request
+// line at a time, and reads the `open` lines and the reply that answer it.
+//
+// Robust by construction: a request that is not answered within its timeout,
+// or an extension that dies, ends that exchange with an outcome other than
+// kReply; the process is then killed and reaped, and the next request starts
+// a new one. Nothing here ever blocks longer than the timeout.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ravelnook::host {
+
+// One `open` line: a link the extension asks the host to open.
+struct OpenLine final {
+  std::string url;
+  bool activates = false;
+};
+
+struct Exchange final {
+  enum class Outcome { kReply, kTimedOut, kDied, kFailedToStart, kProtocolError };
+  Outcome outcome = Outcome::kFailedToStart;
+  nlohmann::json reply;         // the reply object, when kReply
+  std::vector<OpenLine> opens;  // the open lines that came before the reply
+  std::string error;            // one line saying what went wrong otherwise
+
+  bool ok() const { return outcome == Outcome::kReply; }
+};
+
+struct ConnectionOptions final {
+  std::string executable;                // path of the extension executable
+  std::vector<std::string> arguments;    // argv[1…]
+  std::vector<std::string> environment;  // extra "NAME=value" entries
+  std::chrono::milliseconds timeout{250};
+};
+
+class ExtensionConnection final {
+ public:
+  explicit ExtensionConnection(ConnectionOptions options);
+  // Closes the extension's input and reaps it, killing it if it lingers.
+  ~ExtensionConnection();
+  ExtensionConnection(const ExtensionConnection&) = delete;
+  ExtensionConnection& operator=(const ExtensionConnection&) = delete;
+
+  // Sends `request` (a JSON object; its "id" is set here) and waits for the
+  // reply with the same id, collecting `open` lines on the way. Starts the
+  // extension first when none is running.
+  Exchange send(nlohmann::json request);
+  Exchange send(nlohmann::json request, std::chrono::milliseconds timeout);
+
+  // Whether an extension process is running now.
+  bool running() const;
+
+ private:
+  struct Process;
+  ConnectionOptions options_;
+  std::unique_ptr<Process> process_;
+  long long nextId_ = 1;
+};
+
+}  // namespace ravelnook::host
