@@ -1,0 +1,70 @@
+// A child process with pipes on its standard input and output, for the host
+// side of the extension connection. Every wait is bounded by a deadline, a
+// write to a process that has gone away never raises SIGPIPE in the host,
+// and the child is always reaped: destroying a ChildProcess kills and reaps
+// it if it still runs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravelnook::host {
+
+using Clock = std::chrono::steady_clock;
+
+class ChildProcess final {
+ public:
+  enum class Result { kOk, kTimedOut, kClosed, kTooLong, kFailed };
+
+  // Starts `executable` with `arguments` as argv[1…] and the host's
+  // environment, where each "NAME=value" of `environment` replaces or adds
+  // one variable. Its standard error is the host's. Gives null and sets
+  // `error` when the process cannot be started.
+  static std::unique_ptr<ChildProcess> spawn(const std::string& executable,
+                                             const std::vector<std::string>& arguments,
+                                             const std::vector<std::string>& environment,
+                                             std::string& error);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Writes all of `bytes` to the child's input by `deadline`. kClosed when
+  // the child no longer reads it.
+  Result write(std::string_view bytes, Clock::time_point deadline);
+  // Reads one line (without its "\n") from the child's output by `deadline`.
+  // kClosed at end of output; kTooLong when the line exceeds `maxLength`.
+  Result readLine(std::string& line, Clock::time_point deadline, std::size_t maxLength);
+
+  // Closes the child's input, gives it until `grace` has passed to exit,
+  // then kills it, and reaps it in every case.
+  void finish(std::chrono::milliseconds grace);
+  // Kills the child (and its process group, which it leads) at once and
+  // reaps it.
+  void kill();
+  // Whether the child has not exited yet (it is not reaped by asking).
+  bool alive() const;
+  pid_t pid() const { return pid_; }
+  // After the child is reaped: "exited with status N" or "was killed by
+  // signal N"; empty before.
+  const std::string& exitDescription() const { return exitDescription_; }
+
+ private:
+  ChildProcess(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
+  void closeInput();
+  void reap();
+
+  pid_t pid_;
+  int input_;   // our end of the child's standard input, or -1
+  int output_;  // our end of the child's standard output, or -1
+  bool reaped_ = false;
+  std::string exitDescription_;
+  std::string buffer_;  // bytes read past the last line handed out
+};
+
+}  // namespace ravelnook::host
