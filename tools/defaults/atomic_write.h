@@ -1,0 +1,25 @@
+// Replacing a preference domain's file so that a reader sees either the old
+// file or the new one, never a part.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "RavelNookFinder/platform/status.h"
+
+namespace ravelnook::defaultstool {
+
+// Creates `folder` and its missing parents (mode 0700).
+platform::Status makeFolders(const std::string& folder);
+
+// Writes `bytes` to a new temporary file in `folder`, flushes it to disk,
+// gives it the mode of the file at `path` when there is one (else 0600),
+// renames it over `path` and flushes the folder. On failure the temporary
+// file is removed and `path` is untouched.
+platform::Status replaceFileAtomically(const std::string& folder, const std::string& path,
+                                       std::string_view bytes);
+
+// Removes the file at `path` and flushes `folder`. NotFound when there is none.
+platform::Status removeFile(const std::string& folder, const std::string& path);
+
+}  // namespace ravelnook::defaultstool
