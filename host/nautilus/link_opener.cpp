@@ -1,0 +1,48 @@
+#include "host/nautilus/link_opener.h"
+
+#include <dlfcn.h>
+#include <gio/gio.h>
+
+namespace ravelnook::nautilus {
+namespace {
+
+// GDK is loaded by the file manager itself; the module does not link it, so
+// that it loads (and is tested) without GTK. Looked up when first needed.
+using DisplayGetDefault = void* (*)();
+using DisplayGetAppLaunchContext = GAppLaunchContext* (*)(void* display);
+
+GAppLaunchContext* activatingLaunchContext() {
+  static const auto getDefault =
+      reinterpret_cast<DisplayGetDefault>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+  static const auto getContext = reinterpret_cast<DisplayGetAppLaunchContext>(
+      dlsym(RTLD_DEFAULT, "gdk_display_get_app_launch_context"));
+  if (getDefault == nullptr || getContext == nullptr) return nullptr;
+  void* display = getDefault();
+  return display == nullptr ? nullptr : getContext(display);
+}
+
+// Only the scheme is logged: a link may carry paths and the link token.
+void launched(GObject* /*source*/, GAsyncResult* result, gpointer data) {
+  char* scheme = static_cast<char*>(data);
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+    g_warning("could not open a %s: link: %s", scheme, error != nullptr ? error->message : "?");
+    g_clear_error(&error);
+  }
+  g_free(scheme);
+}
+
+}  // namespace
+
+void openLink(const std::string& url, bool activates) {
+  char* scheme = g_uri_parse_scheme(url.c_str());
+  if (scheme == nullptr) {
+    g_warning("the extension asked to open a link that is not a URI; ignored");
+    return;
+  }
+  GAppLaunchContext* context = activates ? activatingLaunchContext() : nullptr;
+  g_app_info_launch_default_for_uri_async(url.c_str(), context, nullptr, launched, scheme);
+  if (context != nullptr) g_object_unref(context);
+}
+
+}  // namespace ravelnook::nautilus

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""A stand-in extension speaking the host connection's line protocol.
+
+Its behaviour is read, on every request, from the JSON file named by
+RAVELNOOK_FAKE_CONTROL: {"mode": ..., "suffix": ..., "directories": [...]}.
+Modes: "menu" (answers), "hang" (reads but never answers), "die" (exits on
+reading a request), "exit-after-menu" (answers, and exits after a menu reply), "error"
+(answers every request with an error). Every start appends a line to the
+file named by RAVELNOOK_FAKE_STARTS.
+
+A click opens ravelnook://click?kind=K&tag=T&target=…&path=…, where K is the
+kind of the latest menu request, so a test sees which request a tag met.
+"""
+import json
+import os
+import sys
+import urllib.parse
+
+
+def control():
+    try:
+        with open(os.environ["RAVELNOOK_FAKE_CONTROL"]) as f:
+            return json.load(f)
+    except (KeyError, OSError, ValueError):
+        return {}
+
+
+def send(message):
+    sys.stdout.write(json.dumps(message, ensure_ascii=False) + "\n")
+    sys.stdout.flush()
+
+
+def menu_for(request, suffix):
+    def item(title, tag):
+        return {"title": title + suffix, "tag": tag, "action": "clicked:"}
+
+    if request.get("kind") == 1:
+        return [item("New_from template", 0)]
+    return [
+        item("Compress_it", 0),
+        {"separator": True},
+        {"title": "Images", "submenu": {"title": "Images", "items": [
+            item("Rotate", 1), {"separator": True}, {"title": "Disabled" + suffix}]}},
+        dict(item("Settings…", 2), image={"width": 15.0, "height": 13.0, "pixelsWide": 30,
+                                          "pixelsHigh": 26, "template": False,
+                                          "png": "iVBORw0KGgo="}),
+        {"title": "appearance " + request.get("appearance", "none")},
+    ]
+
+
+def main():
+    starts = os.environ.get("RAVELNOOK_FAKE_STARTS")
+    if starts:
+        with open(starts, "a") as f:
+            f.write("start\n")
+    last_kind = None
+    for line in sys.stdin:
+        request = json.loads(line)
+        settings = control()
+        mode = settings.get("mode", "menu")
+        if mode == "die":
+            sys.exit(3)
+        if mode == "hang":
+            continue
+        rid = request.get("id")
+        if mode == "error":
+            send({"id": rid, "error": "refused"})
+            continue
+        op = request.get("op")
+        if op == "directories":
+            send({"id": rid, "directoryURLs": settings.get("directories", ["file:///"])})
+        elif op == "menu":
+            last_kind = request.get("kind")
+            send({"id": rid, "menu": {"title": "", "items": menu_for(request, settings.get("suffix", ""))}})
+        elif op == "click":
+            query = [("kind", str(last_kind)), ("tag", str(request.get("tag")))]
+            if "target" in request:
+                query.append(("target", request["target"]))
+            query += [("path", url) for url in request.get("selection", [])]
+            link = "ravelnook://click?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote, safe="")
+            send({"op": "open", "url": link, "activates": request.get("tag") == 2})
+            send({"id": rid, "done": True})
+        else:
+            send({"id": rid, "error": "unknown op"})
+        if mode == "exit-after-menu" and op == "menu":
+            sys.exit(0)
+
+
+main()
