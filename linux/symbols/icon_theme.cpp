@@ -36,6 +36,7 @@ std::vector<std::string> themeFolders(const std::vector<std::string>& dataDirs,
     const std::string index = dataDir + "/icons/" + theme + "/index.theme";
     if (!isRegularFile(index)) continue;
     std::unique_ptr<GKeyFile, KeyFileFree> keys(g_key_file_new());
+    g_key_file_set_list_separator(keys.get(), ',');  // icon themes list with commas
     if (!g_key_file_load_from_file(keys.get(), index.c_str(), G_KEY_FILE_NONE, nullptr)) {
       return {};
     }
@@ -65,18 +66,22 @@ const std::vector<std::string>& iconThemeNames() {
   return names;
 }
 
-std::optional<std::string> findIconFile(const std::vector<std::string>& dataDirs,
-                                        std::string_view iconName) {
-  const std::string fileName = std::string(iconName) + ".svg";
+bool findIconFile(const std::vector<std::string>& dataDirs,
+                  const std::vector<std::string>& iconNames,
+                  const std::function<bool(const std::string& path)>& accept) {
   for (const std::string& theme : iconThemeNames()) {
-    for (const std::string& folder : themeFolders(dataDirs, theme)) {
-      for (const std::string& dataDir : dataDirs) {
-        std::string path = dataDir + "/icons/" + theme + "/" + folder + "/" + fileName;
-        if (isRegularFile(path)) return path;
+    const std::vector<std::string> folders = themeFolders(dataDirs, theme);
+    for (const std::string& iconName : iconNames) {
+      const std::string fileName = iconName + ".svg";
+      for (const std::string& folder : folders) {
+        for (const std::string& dataDir : dataDirs) {
+          const std::string path = dataDir + "/icons/" + theme + "/" + folder + "/" + fileName;
+          if (isRegularFile(path) && accept(path)) return true;
+        }
       }
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace ravelnook::linuxplatform

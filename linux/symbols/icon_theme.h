@@ -1,7 +1,7 @@
 // Finding scalable icon artwork in the installed freedesktop icon themes.
 #pragma once
 
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +11,15 @@ namespace ravelnook::linuxplatform {
 // The themes searched, in order: Adwaita, then its fallback hicolor.
 const std::vector<std::string>& iconThemeNames();
 
-// The SVG file of `iconName` in the first theme of iconThemeNames() that has
-// one, below "<dataDir>/icons/<theme>" for each of `dataDirs` in order. A
-// theme's folders are those its index.theme lists (from the first data
-// folder that has the index), Scalable ones first. Only ".svg" artwork
-// counts. None when no theme has it. Reads the file system anew each call.
-std::optional<std::string> findIconFile(const std::vector<std::string>& dataDirs,
-                                        std::string_view iconName);
+// Offers `accept` the SVG files of `iconNames`, best first, until it takes
+// one (returns true): for each theme of iconThemeNames() in order, each name
+// in order, in the theme's folders below "<dataDir>/icons/<theme>" for each
+// of `dataDirs` in order. A theme's folders are those its index.theme lists
+// (from the first data folder that has the index), Scalable ones first. Only
+// ".svg" artwork counts. Reads the file system anew each call. True when a
+// file was taken.
+bool findIconFile(const std::vector<std::string>& dataDirs,
+                  const std::vector<std::string>& iconNames,
+                  const std::function<bool(const std::string& path)>& accept);
 
 }  // namespace ravelnook::linuxplatform

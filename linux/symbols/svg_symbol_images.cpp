@@ -25,18 +25,17 @@ const SvgArtwork* artworkOf(const Image& image) {
 }  // namespace
 
 std::optional<Image> SvgSymbolImages::systemSymbol(std::string_view name) {
-  for (const std::string& icon : iconNamesForSymbol(name)) {
-    const std::optional<std::string> file = findIconFile(dataDirs_, icon);
-    if (!file) continue;
-    std::shared_ptr<const SvgArtwork> artwork = SvgArtwork::load(*file);
-    if (!artwork) continue;
-    Image image;
-    image.size = artwork->naturalSize();
-    image.isTemplate = true;
-    image.symbol = platform::SymbolRepresentation{std::string(name), std::nullopt, artwork};
-    return image;
-  }
-  return std::nullopt;
+  std::shared_ptr<const SvgArtwork> artwork;
+  findIconFile(dataDirs_, iconNamesForSymbol(name), [&](const std::string& path) {
+    artwork = SvgArtwork::load(path);
+    return artwork != nullptr;  // artwork that does not parse: try the next
+  });
+  if (!artwork) return std::nullopt;
+  Image image;
+  image.size = artwork->naturalSize();
+  image.isTemplate = true;
+  image.symbol = platform::SymbolRepresentation{std::string(name), std::nullopt, artwork};
+  return image;
 }
 
 std::optional<Image> SvgSymbolImages::applyingConfiguration(

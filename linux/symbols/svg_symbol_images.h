@@ -15,9 +15,10 @@ class SvgSymbolImages final : public platform::SymbolImages {
   // `dataDirs`: the XDG data folders whose "icons" folders hold the themes.
   explicit SvgSymbolImages(std::vector<std::string> dataDirs) : dataDirs_(std::move(dataDirs)) {}
 
-  // The first icon of iconNamesForSymbol(name) that a theme has as SVG: an
-  // image of the artwork's natural size, a template, whose symbol
-  // representation holds the parsed artwork. None when no icon is found.
+  // The best icon of iconNamesForSymbol(name) that a theme has as SVG (see
+  // findIconFile; artwork that does not parse is passed over): an image of the artwork's natural
+  // size, a template, whose symbol representation holds the parsed artwork. None when no icon is
+  // found.
   std::optional<platform::Image> systemSymbol(std::string_view name) override;
 
   // The same artwork with the configuration applied to the symbol's own: a
