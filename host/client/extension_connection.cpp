@@ -9,11 +9,13 @@ namespace {
 // far below it, and it keeps a runaway extension from exhausting memory.
 constexpr std::size_t kMaxLineLength = 64u << 20;
 
-Exchange failure(Exchange::Outcome outcome, std::string error, std::vector<OpenLine> opens = {}) {
+Exchange failure(Exchange::Outcome outcome, std::string error, std::vector<OpenLine> opens = {},
+                 std::vector<std::string> lines = {}) {
   Exchange exchange;
   exchange.outcome = outcome;
   exchange.error = std::move(error);
   exchange.opens = std::move(opens);
+  exchange.lines = std::move(lines);
   return exchange;
 }
 
@@ -66,16 +68,17 @@ Exchange ExtensionConnection::send(nlohmann::json request, std::chrono::millisec
 
   // Ends this process's part in the exchange: it is killed and reaped, and
   // the next request starts a new one.
+  std::vector<std::string> lines;
   auto abandon = [&](Exchange::Outcome outcome, std::string error, std::vector<OpenLine> opens) {
     child.kill();
     process_.reset();
-    return failure(outcome, std::move(error), std::move(opens));
+    return failure(outcome, std::move(error), std::move(opens), std::move(lines));
   };
   auto died = [&](std::vector<OpenLine> opens) {
     child.finish(std::chrono::milliseconds(50));
     std::string error = "the extension " + child.exitDescription();
     process_.reset();
-    return failure(Exchange::Outcome::kDied, std::move(error), std::move(opens));
+    return failure(Exchange::Outcome::kDied, std::move(error), std::move(opens), std::move(lines));
   };
 
   const long long id = nextId_++;
@@ -115,6 +118,7 @@ Exchange ExtensionConnection::send(nlohmann::json request, std::chrono::millisec
         return abandon(Exchange::Outcome::kDied, "cannot read from the extension",
                        std::move(opens));
     }
+    lines.push_back(text);
     nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
     if (!message.is_object()) {
       return abandon(Exchange::Outcome::kProtocolError,
@@ -142,6 +146,7 @@ Exchange ExtensionConnection::send(nlohmann::json request, std::chrono::millisec
     exchange.outcome = Exchange::Outcome::kReply;
     exchange.reply = std::move(message);
     exchange.opens = std::move(opens);
+    exchange.lines = std::move(lines);
     return exchange;
   }
 }

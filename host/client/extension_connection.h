@@ -10,10 +10,9 @@
 
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace ravelnook::host {
 
@@ -26,9 +25,10 @@ struct OpenLine final {
 struct Exchange final {
   enum class Outcome { kReply, kTimedOut, kDied, kFailedToStart, kProtocolError };
   Outcome outcome = Outcome::kFailedToStart;
-  nlohmann::json reply;         // the reply object, when kReply
-  std::vector<OpenLine> opens;  // the open lines that came before the reply
-  std::string error;            // one line saying what went wrong otherwise
+  nlohmann::json reply;            // the reply object, when kReply
+  std::vector<OpenLine> opens;     // the open lines that came before the reply
+  std::string error;               // one line saying what went wrong otherwise
+  std::vector<std::string> lines;  // every line received in the exchange, as received
 
   bool ok() const { return outcome == Outcome::kReply; }
 };

@@ -1,0 +1,62 @@
+// One request of the host connection, parsed and checked as a whole before
+// anything acts on it, so that a malformed request changes no state.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "RavelNookFinder/platform/finder_sync.h"
+#include "RavelNookFinder/platform/geometry.h"
+#include "RavelNookFinder/platform/url.h"
+
+namespace ravelnook::extensionkit {
+
+// What the host reports about the situation of one request. Absent fields
+// stay absent: no selection, no target, no screen, no appearance.
+struct HostContext final {
+  std::optional<std::vector<platform::URL>> selection;
+  std::optional<platform::URL> target;
+  std::optional<platform::Point> mouse;
+  std::vector<platform::Rect> screens;
+  std::optional<std::string> appearance;
+};
+
+struct MenuRequest final {
+  platform::MenuKind kind = 0;
+};
+struct ClickRequest final {
+  std::int64_t tag = 0;
+};
+struct DirectoriesRequest final {};
+
+struct Request final {
+  nlohmann::json id;  // the request's integer id, echoed in its reply
+  std::variant<MenuRequest, ClickRequest, DirectoriesRequest> operation;
+  HostContext context;
+};
+
+// Why a line is not a request. `id` is the line's integer id when the line
+// is a JSON object that has one, and null otherwise.
+struct RequestError final {
+  nlohmann::json id;
+  std::string message;
+};
+
+// The deepest nesting of arrays and objects a request line may have.
+inline constexpr int kMaxNesting = 512;
+
+// Parses one line (without its "\n"). A request is a JSON object with an
+// integer "id" and an "op" of "menu" (with "kind", an integer in
+// 0…2^64−1), "click" (with "tag", a signed 64-bit integer) or
+// "directories"; "selection" is a list of URL strings, "target" a URL
+// string, "appearance" a string, "mouse" two numbers and "screens" a list of
+// four numbers each. Anything else is a RequestError; unknown keys are
+// ignored.
+std::variant<Request, RequestError> parseRequest(std::string_view line);
+
+}  // namespace ravelnook::extensionkit
