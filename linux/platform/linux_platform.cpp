@@ -33,11 +33,8 @@ std::vector<std::string> pathsRead(const Environment& env) {
   paths.push_back(env.home + "/.local/share/mime");
   // The icon themes.
   for (const std::string& dir : env.dataDirs) paths.push_back(dir + "/icons");
-  // What GLib, librsvg and cairo may load lazily: character-set converters
-  // and locale data (GLib), font configuration (text in artwork).
-  for (const char* system : {"/usr/lib", "/usr/share/locale", "/etc/fonts", "/usr/share/fonts"}) {
-    paths.emplace_back(system);
-  }
+  // GIO's content types, librsvg and cairo need nothing else once their
+  // libraries are loaded (tests/linux/paths_read_test.cpp shows it).
   return paths;
 }
 
