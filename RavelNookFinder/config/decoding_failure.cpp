@@ -17,7 +17,11 @@ std::string describeSubject(const DecodingFailure& failure) {
   std::string subject;
   if (failure.key) {
     subject = "\"" + *failure.key + "\"";
-    if (failure.index) subject += "[" + std::to_string(*failure.index) + "]";
+    if (failure.index) {
+      subject += '[';
+      subject += std::to_string(*failure.index);
+      subject += ']';
+    }
     return subject;
   }
   return failure.path.empty() ? "the top-level value" : failure.path;

@@ -23,7 +23,9 @@ std::string render(const PathStep* step) {
   std::string path;
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
     if ((*it)->key.empty()) {
-      path += "[" + std::to_string((*it)->index) + "]";
+      path += '[';
+      path += std::to_string((*it)->index);
+      path += ']';
     } else {
       if (!path.empty()) path += '.';
       path += (*it)->key;
