@@ -226,16 +226,19 @@ std::size_t offsetOfNestingOverflow(std::span<const std::uint8_t> bytes) {
   return bytes.size();
 }
 
-// The reader's words without nlohmann's prefix and position, which the
-// failure carries in its own fields.
-std::string syntaxDetail(const std::string& what) {
-  const std::size_t syntax = what.find("syntax error");
-  if (syntax != std::string::npos) {
-    std::string detail = what.substr(syntax);
-    const std::string kPrefix = "syntax error while parsing value - ";
-    if (detail.starts_with(kPrefix)) detail.erase(0, kPrefix.size());
-    return detail;
+// The reader's words without nlohmann's exception name and position, which
+// the failure carries in its own fields.
+std::string syntaxDetail(std::string what) {
+  if (what.starts_with("[json.exception.")) {
+    const std::size_t end = what.find("] ");
+    if (end != std::string::npos) what.erase(0, end + 2);
   }
+  if (what.starts_with("parse error")) {
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string::npos) what.erase(0, colon + 2);
+  }
+  const std::string kValuePrefix = "syntax error while parsing value - ";
+  if (what.starts_with(kValuePrefix)) what.erase(0, kValuePrefix.size());
   return what;
 }
 

@@ -9,11 +9,30 @@
 #include <set>
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
-#include "RavelNookFinder/menu/click_point.h"
 #include "RavelNookFinder/platform/platform.h"
 
 namespace ravelnook {
 namespace {
+
+std::optional<std::int64_t> truncatedToInt64(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double truncated = std::trunc(value);
+  // [-2^63, 2^63): both bounds are exact doubles.
+  if (truncated < -9223372036854775808.0 || truncated >= 9223372036854775808.0) return std::nullopt;
+  return static_cast<std::int64_t>(truncated);
+}
+
+// "X,Y": X is the mouse's x, Y its distance below the top edge of the first
+// screen (maxY - y, in double precision), each truncated toward zero and
+// written in decimal ("812,816", "-3,-83"). None when either value is not
+// finite or its truncation leaves the signed 64-bit range.
+std::optional<std::string> clickPointText(platform::Point mouse,
+                                          const platform::Rect& firstScreen) {
+  const std::optional<std::int64_t> x = truncatedToInt64(mouse.x);
+  const std::optional<std::int64_t> y = truncatedToInt64(firstScreen.maxY() - mouse.y);
+  if (!x || !y) return std::nullopt;
+  return std::to_string(*x) + "," + std::to_string(*y);
+}
 
 // The background click position, or none when no screen is known (the mouse
 // is then not read).
@@ -22,7 +41,7 @@ std::optional<std::string> currentClickPoint() {
   const std::vector<platform::Rect> screens = windows.screenFrames();
   if (screens.empty()) return std::nullopt;
   const platform::Point mouse = windows.mouseLocation();
-  return menu::clickPointText(mouse, screens.front());
+  return clickPointText(mouse, screens.front());
 }
 
 }  // namespace

@@ -2,22 +2,49 @@
 // extension, its directory and package flags, and its name.
 //
 // The decision list, first answer wins:
-//   1. the extension's type (looked up once, among types conforming to data);
+//   1. look up the extension's type once, among types conforming to data;
 //   2. a package type skips the directory checks (no flag is read);
-//   3. a directory (by a trailing "/", else by the directory flag) is
+//   3-4. a directory (by a trailing "/", else by the directory flag) is
 //      "folder", or no kind when its package flag is true;
-//   4. a name ending with an archive suffix (and longer than it): "archive";
-//   5. the type's conformance to pdf, image, movie, audio, in that order.
+//   5. a name ending with an archive suffix (and longer than it): "archive";
+//   6-7. no type: no kind; else the first of pdf, image, movie, audio that
+//      the type conforms to.
 // At most two metadata reads, each for a single flag.
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
-#include "RavelNookFinder/selection/name_rule.h"
 
 namespace ravelnook {
 namespace {
 
 using platform::ResourceKey;
 using platform::UTType;
+
+// The name lower-cased for the suffix test. Only ASCII letters change: the
+// suffixes are ASCII, and no non-ASCII character lower-cases (by the Unicode
+// default case mapping) to a character that could complete one of them, so
+// the test gives the answer full case mapping would. Other bytes, valid
+// UTF-8 or not, stay as they are.
+std::string lowercasedForSuffixTest(std::string_view name) {
+  std::string lowered(name);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+// Step 5: the name ends with a suffix (tested in order) and has at least one
+// character in front of it. A suffix starts with ".", which begins a
+// character of its own, so a byte in front of the suffix means a character
+// in front of it. (The one exception, a prepended concatenation mark such as
+// U+0600 joining the dot's character, is judged by its bytes.)
+bool hasArchiveSuffix(std::string_view name, std::span<const std::string_view> suffixes) {
+  const std::string lowered = lowercasedForSuffixTest(name);
+  for (std::string_view suffix : suffixes) {
+    // A name that is exactly the suffix is not an archive by this entry.
+    if (lowered.size() > suffix.size() && lowered.ends_with(suffix)) return true;
+  }
+  return false;
+}
 
 enum class Directory { kNo, kYes };
 
@@ -62,7 +89,7 @@ std::optional<std::string> RavelNookFinderSync::kind(const platform::URL& url) {
   const bool packageType = type && types.conforms(*type, UTType::package());
   if (!packageType && directoryTest(url) == Directory::kYes) return packageTest(url);
 
-  if (selection::hasArchiveSuffix(url.lastPathComponent(), archiveSuffixes)) return "archive";
+  if (hasArchiveSuffix(url.lastPathComponent(), archiveSuffixes)) return "archive";
   if (!type) return std::nullopt;
   return contentKind(*type);
 }

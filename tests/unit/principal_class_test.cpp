@@ -1,0 +1,60 @@
+// The principal class: registration by plain name, init, and the host-facing
+// operations forwarding to the class's own.
+#include <gtest/gtest.h>
+
+#include "RavelNookFinder/RavelNookFinderSync.h"
+#include "RavelNookFinder/platform/class_registry.h"
+#include "tests/fakes/fake_platform.h"
+
+namespace ravelnook {
+namespace {
+
+class PrincipalClass : public ::testing::Test {
+ protected:
+  fakes::FakePlatform fakes;
+};
+
+TEST_F(PrincipalClass, IsRegisteredUnderItsPlainName) {
+  EXPECT_TRUE(platform::lookUpClass("RavelNookFinderSync"));
+  EXPECT_FALSE(platform::lookUpClass("RavelNookFinder.RavelNookFinderSync"));
+  EXPECT_FALSE(platform::lookUpClass("ravelnookfindersync"));
+}
+
+TEST_F(PrincipalClass, InitMonitorsTheRootAndEveryInitAssignsItAgain) {
+  auto first = platform::lookUpClass("RavelNookFinderSync")();
+  ASSERT_TRUE(first);
+  const std::set<platform::URL> root = {platform::URL::fileURLWithPath("/", true)};
+  EXPECT_EQ(fakes.finder.directoryURLs(), root);
+  EXPECT_EQ(fakes.finder.directoryURLs().begin()->absoluteString(), "file:///");
+  RavelNookFinderSync second;
+  EXPECT_EQ(fakes.finder.directoryAssignments, (std::vector<std::set<platform::URL>>{root, root}));
+}
+
+TEST_F(PrincipalClass, HostFacingOperationsForwardToTheClassesOwn) {
+  std::unique_ptr<platform::FinderSync> object = platform::lookUpClass("RavelNookFinderSync")();
+  auto menu = object->menuForMenuKind(platform::kContextualMenuForContainer);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->numberOfItems(), 1u);
+  const platform::MenuItem& settings = *menu->itemArray()[0];
+  EXPECT_EQ(settings.title(), "RavelNook Settings\xE2\x80\xA6");
+  EXPECT_EQ(settings.action(), "clicked:");
+  EXPECT_TRUE(settings.image().has_value());
+
+  object->clicked(settings);
+  ASSERT_EQ(fakes.workspace.opened.size(), 1u);
+  EXPECT_EQ(fakes.workspace.opened[0].url.absoluteString(),
+            "ravelnook://click?action=openSettings&at=812%2C816");
+  EXPECT_TRUE(fakes.workspace.opened[0].configuration.activates);
+}
+
+TEST_F(PrincipalClass, MenuStateIsSharedByAllInstances) {
+  RavelNookFinderSync a;
+  RavelNookFinderSync b;
+  a.menu(platform::kContextualMenuForContainer);
+  platform::MenuItem item("x", std::string(platform::kClickedSelector), "");
+  b.clicked(item);
+  EXPECT_EQ(fakes.workspace.opened.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ravelnook
