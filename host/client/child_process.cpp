@@ -87,7 +87,7 @@ std::string describeStatus(int status) {
 std::unique_ptr<ChildProcess> ChildProcess::spawn(const std::string& executable,
                                                   const std::vector<std::string>& arguments,
                                                   const std::vector<std::string>& environment,
-                                                  std::string& error) {
+                                                  std::string& error, int errorFd) {
   int toChild[2], fromChild[2];
   if (pipe2(toChild, O_CLOEXEC) != 0) {
     error = std::string("cannot make a pipe: ") + strerror(errno);
@@ -115,6 +115,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const std::string& executable,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+  if (errorFd >= 0) posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -213,6 +214,7 @@ void ChildProcess::finish(std::chrono::milliseconds grace) {
     if (done == pid_ || (done < 0 && errno != EINTR)) {
       reaped_ = true;
       exitDescription_ = done == pid_ ? describeStatus(status) : "ended";
+      if (done == pid_) waitStatus_ = status;
       break;
     }
     if (Clock::now() >= deadline) break;
@@ -260,6 +262,7 @@ void ChildProcess::reap() {
   }
   reaped_ = true;
   exitDescription_ = done == pid_ ? describeStatus(status) : "ended";
+  if (done == pid_) waitStatus_ = status;
 }
 
 }  // namespace ravelnook::host

@@ -24,12 +24,13 @@ class ChildProcess final {
 
   // Starts `executable` with `arguments` as argv[1…] and the host's
   // environment, where each "NAME=value" of `environment` replaces or adds
-  // one variable. Its standard error is the host's. Gives null and sets
-  // `error` when the process cannot be started.
+  // one variable. Its standard error is the host's, or `errorFd` when that
+  // is not -1. Gives null and sets `error` when the process cannot be
+  // started.
   static std::unique_ptr<ChildProcess> spawn(const std::string& executable,
                                              const std::vector<std::string>& arguments,
                                              const std::vector<std::string>& environment,
-                                             std::string& error);
+                                             std::string& error, int errorFd = -1);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -41,6 +42,8 @@ class ChildProcess final {
   // kClosed at end of output; kTooLong when the line exceeds `maxLength`.
   Result readLine(std::string& line, Clock::time_point deadline, std::size_t maxLength);
 
+  // Closes the child's input, so that it sees end of input.
+  void closeInput();
   // Closes the child's input, gives it until `grace` has passed to exit,
   // then kills it, and reaps it in every case.
   void finish(std::chrono::milliseconds grace);
@@ -53,10 +56,12 @@ class ChildProcess final {
   // After the child is reaped: "exited with status N" or "was killed by
   // signal N"; empty before.
   const std::string& exitDescription() const { return exitDescription_; }
+  // After the child is reaped: its wait status; -1 before, or when the
+  // system reaped it.
+  int waitStatus() const { return waitStatus_; }
 
  private:
   ChildProcess(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
-  void closeInput();
   void reap();
 
   pid_t pid_;
@@ -64,6 +69,7 @@ class ChildProcess final {
   int output_;  // our end of the child's standard output, or -1
   bool reaped_ = false;
   std::string exitDescription_;
+  int waitStatus_ = -1;
   std::string buffer_;  // bytes read past the last line handed out
 };
 
