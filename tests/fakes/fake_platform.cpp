@@ -44,6 +44,7 @@ std::optional<URL> FakeFinderSyncController::targetedURL() {
 
 std::optional<platform::Data> FakePreferenceDomain::dataForKey(std::string_view key) {
   reads_->push_back("data:" + std::string(key));
+  if (*onRead_) (*onRead_)(key);
   auto found = values_->find(key);
   if (found == values_->end()) return std::nullopt;
   if (const auto* data = std::get_if<platform::Data>(&found->second)) return *data;
@@ -52,6 +53,7 @@ std::optional<platform::Data> FakePreferenceDomain::dataForKey(std::string_view 
 
 std::optional<std::string> FakePreferenceDomain::stringForKey(std::string_view key) {
   reads_->push_back("string:" + std::string(key));
+  if (*onRead_) (*onRead_)(key);
   auto found = values_->find(key);
   if (found == values_->end()) return std::nullopt;
   if (const auto* text = std::get_if<std::string>(&found->second)) return *text;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,14 +56,15 @@ class FakePreferenceDomain final : public platform::PreferenceDomain {
  public:
   explicit FakePreferenceDomain(
       std::map<std::string, std::variant<platform::Data, std::string>, std::less<>>* values,
-      std::vector<std::string>* reads)
-      : values_(values), reads_(reads) {}
+      std::vector<std::string>* reads, std::function<void(std::string_view)>* onRead)
+      : values_(values), reads_(reads), onRead_(onRead) {}
   std::optional<platform::Data> dataForKey(std::string_view key) override;
   std::optional<std::string> stringForKey(std::string_view key) override;
 
  private:
   std::map<std::string, std::variant<platform::Data, std::string>, std::less<>>* values_;
   std::vector<std::string>* reads_;
+  std::function<void(std::string_view)>* onRead_;
 };
 
 // One preference domain's typed values. Handles read the values live, so a
@@ -75,8 +77,12 @@ class FakeDomainStore final {
   // Keys read through dataForKey / stringForKey, in order ("data:K", "string:K").
   const std::vector<std::string>& reads() const { return reads_; }
 
+  // Called on every read, before it is answered: lets a test look at the
+  // extension's state at the moment it reads.
+  std::function<void(std::string_view key)> onRead;
+
   std::unique_ptr<platform::PreferenceDomain> open() {
-    return std::make_unique<FakePreferenceDomain>(&values_, &reads_);
+    return std::make_unique<FakePreferenceDomain>(&values_, &reads_, &onRead);
   }
 
  private:

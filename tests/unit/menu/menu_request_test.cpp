@@ -188,6 +188,22 @@ TEST_F(MenuRequest, EachRequestStartsTheActionTableAgain) {
   EXPECT_EQ(second->itemArray()[0]->tag(), 0);
 }
 
+TEST_F(MenuRequest, StateIsCompleteBeforeTheDescriptionIsRead) {
+  RavelNookFinderSync::menuStateForTesting().actions = {"stale"};
+  RavelNookFinderSync::menuStateForTesting().clickPoint = "1,1";
+  fakes.files.addFile("/d/a.pdf");
+  fakes.finder.selectPaths({"/d/a.pdf"});
+  std::optional<MenuState> atRead;
+  fakes.shared().onRead = [&](std::string_view) { atRead = RavelNookFinderSync::menuState(); };
+  sync.menu(platform::kContextualMenuForItems);
+  ASSERT_TRUE(atRead);
+  MenuState expected;
+  expected.selectedKind = "pdf";
+  expected.selectedKinds = {"pdf"};
+  expected.selectedCount = 1;
+  EXPECT_EQ(*atRead, expected);
+}
+
 TEST_F(MenuRequest, DescriptionIsReadOnEveryServedRequest) {
   sync.menu(platform::kContextualMenuForItems);
   sync.menu(platform::kContextualMenuForContainer);
