@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/defaults/nesting_limit.h"
+
 namespace ravelnook::linuxplatform {
 namespace {
 
@@ -68,9 +70,15 @@ Status parsePropertyList(std::string_view bytes, PropertyList* out) {
   PropertyListFormat format;
   if (plist_is_binary(bytes.data(), length)) {
     format = PropertyListFormat::kBinary;
+    if (!binaryNestingWithin(bytes, kMaxPropertyListNesting)) {
+      return Status::IOError("not a property list, or nested too deeply");
+    }
     plist_from_bin(bytes.data(), length, &node);
   } else {
     format = PropertyListFormat::kXML;
+    if (!xmlNestingWithin(bytes, kMaxPropertyListNesting)) {
+      return Status::IOError("property list nested too deeply");
+    }
     plist_from_xml(bytes.data(), length, &node);
   }
   PlistPtr root(node);

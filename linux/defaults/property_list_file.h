@@ -24,7 +24,7 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 // A preference file is small; a larger one is not read (libplist also takes
 // 32-bit lengths).
-inline constexpr std::size_t kMaxPropertyListBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxPropertyListBytes = std::size_t{16} << 20;
 
 struct PropertyList final {
   PlistPtr root;  // always a dictionary
@@ -32,8 +32,8 @@ struct PropertyList final {
 };
 
 // Parses `bytes` as a binary ("bplist00") or XML property list whose top
-// level is a dictionary. IOError when it is neither, or when the top level
-// is another type.
+// level is a dictionary. IOError when it is neither, when the top level is
+// another type, or when containers nest deeper than kMaxPropertyListNesting.
 platform::Status parsePropertyList(std::string_view bytes, PropertyList* out);
 
 // Opens and parses the regular file at `path` afresh. NotFound when there is

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "linux/defaults/property_list_file.h"
 #include "linux/platform/linux_platform.h"
 #include "tests/linux/plist_writer.h"
 #include "tests/linux/test_support.h"
@@ -23,6 +24,36 @@ constexpr char kTypedDomain[] =
     R"( "ravelNookLinkToken": "t\u00f6ken-42", "count": 3, "flag": True})";
 
 Data bytes(std::string_view text) { return Data(text.begin(), text.end()); }
+
+// A binary property list {"a": [[[…]]]} with `depth` nested arrays; with
+// `cycle`, the innermost array holds the outermost one instead of an empty
+// array.
+std::string nestedBinaryPlist(std::uint32_t depth, bool cycle) {
+  auto u32 = [](std::uint32_t value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                       static_cast<char>(value >> 8), static_cast<char>(value)};
+  };
+  const std::uint32_t objects = depth + 3;  // dict, key, arrays, empty array
+  std::vector<std::string> bodies = {"\xD1" + u32(1) + u32(2),
+                                     "\x51"
+                                     "a"};
+  for (std::uint32_t i = 0; i < depth; ++i) {
+    const std::uint32_t next = i + 1 < depth ? 3 + i : (cycle ? 2 : objects - 1);
+    bodies.push_back("\xA1" + u32(next));
+  }
+  bodies.push_back("\xA0");
+  std::string out = "bplist00", table;
+  for (const std::string& body : bodies) {
+    table += u32(static_cast<std::uint32_t>(out.size()));
+    out += body;
+  }
+  const auto tableOffset = static_cast<std::uint32_t>(out.size());
+  out += table;
+  out += std::string(6, '\0') + "\x04\x04";
+  out += std::string(4, '\0') + u32(objects) + std::string(8, '\0') + std::string(4, '\0') +
+         u32(tableOffset);
+  return out;
+}
 
 class PreferencesTest : public ::testing::Test {
  protected:
@@ -125,6 +156,17 @@ TEST_F(PreferencesTest, FilesThatCannotBeReadHoldNoValues) {
                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><data>AAAA</data>"
                    "</array></plist>");
        }},
+      {"XML nested 100000 deep",
+       [](const std::string& path) {
+         std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>";
+         for (int i = 0; i < 100000; ++i) xml += "<array>";
+         for (int i = 0; i < 100000; ++i) xml += "</array>";
+         writeFile(path, xml + "<key>ravelNookMenu</key><data>AAAA</data></dict></plist>");
+       }},
+      {"binary nested 100000 deep",
+       [](const std::string& path) { writeFile(path, nestedBinaryPlist(100000, false)); }},
+      {"binary that contains itself",
+       [](const std::string& path) { writeFile(path, nestedBinaryPlist(3, true)); }},
       {"a folder", [](const std::string& path) { makeFolders(path); }},
       {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
       {"unreadable",
@@ -133,6 +175,11 @@ TEST_F(PreferencesTest, FilesThatCannotBeReadHoldNoValues) {
          ::chmod(path.c_str(), 0);
        }},
   };
+  // Nesting within the limit still reads.
+  writeFile(domainPath("nested"), nestedBinaryPlist(400, false));
+  linuxplatform::PropertyList nested;
+  EXPECT_TRUE(linuxplatform::readPropertyList(domainPath("nested"), &nested).ok());
+
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
