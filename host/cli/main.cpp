@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
   std::string error;
   const auto options = cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::cerr << "ravelnook-host: " << error << "\n" << cli::kUsage;
+    std::cerr << "ravelnook-host: " << error << " (see ravelnook-host --help)\n";
     return 2;
   }
   if (options->help) {
