@@ -35,18 +35,21 @@ std::string RequestServer::tooLongReply() {
 }
 
 std::vector<std::string> RequestServer::handleLine(std::string_view line) {
-  auto parsed = parseRequest(line);
-  if (auto* error = std::get_if<RequestError>(&parsed)) {
-    return {errorReply(error->id, error->message)};
-  }
-  const Request& request = std::get<Request>(parsed);
+  nlohmann::json id = nullptr;
   std::string reply;
   try {
+    auto parsed = parseRequest(line);
+    if (auto* error = std::get_if<RequestError>(&parsed)) {
+      return {errorReply(error->id, error->message)};
+    }
+    const Request& request = std::get<Request>(parsed);
+    id = request.id;
     session_.begin(request.context);
     reply = serve(request);
   } catch (const std::exception& e) {
-    // Only resource exhaustion can get here; the request fails, serving goes on.
-    reply = errorReply(request.id, std::string("request failed: ") + e.what());
+    // Only resource exhaustion gets here: this request fails, and serving
+    // goes on with the next one.
+    reply = errorReply(id, std::string("request failed: ") + e.what());
   }
   session_.end();
   std::vector<std::string> lines = session_.takeOpenLines();
