@@ -173,6 +173,28 @@ TEST_F(DefaultsToolTest, ReplacesTheFileAtomically) {
   EXPECT_EQ(names, std::vector<std::string>{"local.ravelnook.plist"});
 }
 
+TEST_F(DefaultsToolTest, WritersAtTheSameTimeKeepEveryKey) {
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < 8; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < 5; ++i) {
+        const std::string key = "key" + std::to_string(w) + "." + std::to_string(i);
+        if (tool({"write", "local.ravelnook", key, "-string", key}).exitStatus != 0) ++failures;
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failures, 0);
+  auto shared = domain("local.ravelnook");
+  for (int w = 0; w < 8; ++w) {
+    for (int i = 0; i < 5; ++i) {
+      const std::string key = "key" + std::to_string(w) + "." + std::to_string(i);
+      EXPECT_EQ(shared->stringForKey(key), key);
+    }
+  }
+}
+
 TEST_F(DefaultsToolTest, RefusesToChangeAFileItCannotParse) {
   makeFolders(folder);
   const std::pair<const char*, std::string> unparsable[] = {

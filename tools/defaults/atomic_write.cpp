@@ -1,6 +1,7 @@
 #include "tools/defaults/atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,19 @@ Status syncFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+Status FolderLock::acquire(const std::string& folder) {
+  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return failure(folder, errno);
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) return failure(folder, errno);
+  }
+  return Status::OK();
+}
 
 Status makeFolders(const std::string& folder) {
   for (std::size_t slash = 1; slash != std::string::npos;) {

@@ -9,6 +9,24 @@
 
 namespace ravelnook::defaultstool {
 
+// An exclusive flock on a folder, held for its lifetime, so that two
+// processes changing domains in it read, change and replace one after the
+// other instead of losing one's change. Readers need no lock: a replaced
+// file is always whole.
+class FolderLock final {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Waits for the lock on `folder`. NotFound when there is no such folder.
+  platform::Status acquire(const std::string& folder);
+
+ private:
+  int fd_ = -1;
+};
+
 // Creates `folder` and its missing parents (mode 0700).
 platform::Status makeFolders(const std::string& folder);
 

@@ -110,7 +110,6 @@ int store(const Domain& domain, const PropertyList& list, const std::string& key
                         : after != nullptr && valueAlone(before) == valueAlone(after) &&
                               plist_get_node_type(before) == plist_get_node_type(after);
   if (!same) return fail("the value cannot be stored in this property-list format");
-  if (Status status = makeFolders(domain.folder); !status.ok()) return fail(describe(status));
   if (Status status = replaceFileAtomically(domain.folder, domain.path, bytes); !status.ok()) {
     return fail(describe(status));
   }
@@ -236,6 +235,9 @@ bool xmlCanCarry(std::string_view text) {
 int writeCommand(const Domain& domain, const Command& command) {
   PlistPtr value;
   if (int failed = makeValue(command, &value)) return failed;
+  if (Status status = makeFolders(domain.folder); !status.ok()) return fail(describe(status));
+  FolderLock lock;
+  if (Status status = lock.acquire(domain.folder); !status.ok()) return fail(describe(status));
   PropertyList list;
   if (int failed = loadForChange(domain, /*mayCreate=*/true, &list)) return failed;
   if (list.format == PropertyListFormat::kXML &&
@@ -252,6 +254,12 @@ int deleteCommand(const Domain& domain, const Command& command) {
     const Status status = removeFile(domain.folder, domain.path);
     if (status.IsNotFound()) return fail("domain " + domain.name + " does not exist");
     return status.ok() ? 0 : fail(describe(status));
+  }
+  FolderLock lock;
+  if (Status status = lock.acquire(domain.folder); status.IsNotFound()) {
+    return fail("domain " + domain.name + " does not exist");
+  } else if (!status.ok()) {
+    return fail(describe(status));
   }
   PropertyList list;
   if (int failed = loadForChange(domain, /*mayCreate=*/false, &list)) return failed;
