@@ -198,7 +198,8 @@ std::optional<platform::Image> FakeSymbolImages::applyingConfiguration(
   configurationsApplied.push_back(configuration);
   if (configurationFails || !symbol.symbol) return std::nullopt;
   platform::Image configured = symbol;
-  configured.size = symbols.find(symbol.symbol->name)->second;
+  auto known = symbols.find(symbol.symbol->name);
+  if (known != symbols.end()) configured.size = known->second;
   configured.symbol->configuration = configuration;
   return configured;
 }
