@@ -29,7 +29,8 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/defaults/DOMAIN.plist, XML or binary.
                       temporary file in the same folder, flushed to disk, then
                       renamed), so a reader never sees a partial file. A file
                       that does not parse as a property list dictionary is
-                      never overwritten.
+                      never overwritten. Two writers at once take turns (a
+                      lock on the folder), so neither loses the other's key.
   delete DOMAIN KEY   removes one key, keeping the rest as write does
   delete DOMAIN       removes the domain's file
 
