@@ -1,8 +1,10 @@
 // System symbols from the installed icon themes and from small themes made
 // in a temporary data folder, rendered with librsvg and cairo.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "linux/platform/linux_platform.h"
 #include "linux/symbols/symbol_names.h"
@@ -334,6 +336,25 @@ TEST(PngTest, EncodesUnpremultipliedRgbaThatDecodesBack) {
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\2\0\0\0\1", 8));
   EXPECT_EQ(png[24], 8);
   EXPECT_EQ(png[25], 6);
+
+  // Decoded again (cairo premultiplies what it reads), the pixels are what
+  // they were: the PNG holds straight alpha, white at 230, not 230 × 0.9.
+  struct Reader {
+    std::string_view rest;
+    static cairo_status_t read(void* self, unsigned char* out, unsigned int length) {
+      auto* reader = static_cast<Reader*>(self);
+      if (reader->rest.size() < length) return CAIRO_STATUS_READ_ERROR;
+      std::memcpy(out, reader->rest.data(), length);
+      reader->rest.remove_prefix(length);
+      return CAIRO_STATUS_SUCCESS;
+    }
+  } reader{png};
+  cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(&Reader::read, &reader);
+  ASSERT_EQ(cairo_surface_status(decoded), CAIRO_STATUS_SUCCESS);
+  const auto* argb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(decoded));
+  EXPECT_EQ(argb[0], 0xe6e6e6e6u);
+  EXPECT_EQ(argb[1], 0u);
+  cairo_surface_destroy(decoded);
 
   BitmapImageRep inconsistent = bitmap;
   inconsistent.rgba.resize(4);
