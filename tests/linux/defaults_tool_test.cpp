@@ -98,6 +98,16 @@ TEST_F(DefaultsToolTest, WrittenValuesReadBackWithTheirTypes) {
   }
 }
 
+TEST_F(DefaultsToolTest, DataFileMayBeAPipe) {
+  // As a shell's <(…) names one.
+  const ProcessResult result =
+      runProcess({"bash", "-c",
+                  std::string(RAVELNOOK_DEFAULTS_TOOL) +
+                      " write local.ravelnook ravelNookMenu -data-file <(printf '[]')"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(domain("local.ravelnook")->dataForKey("ravelNookMenu"), (Data{'[', ']'}));
+}
+
 TEST_F(DefaultsToolTest, WritesKeepOtherKeysAndTheFileFormat) {
   if (!havePython()) GTEST_SKIP() << "python3 is needed to write these plists";
   makeFolders(folder);

@@ -1,11 +1,14 @@
 // ravelnook-defaults: reads and changes preference domains, the companion's
 // side of the shared domain on Linux (as `defaults` is on macOS).
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -166,20 +169,38 @@ bool parseHex(std::string_view digits, std::string* bytes) {
   return true;
 }
 
-int readStandardInput(std::string* bytes) {
+// Reads `fd` to its end: a file, a pipe or a terminal alike.
+int readAll(int fd, const std::string& what, std::string* bytes) {
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail("cannot read standard input");
+      return fail("cannot read " + what + ": " + std::strerror(errno));
     }
     if (n == 0) return 0;
     if (bytes->size() + static_cast<std::size_t>(n) > linuxplatform::kMaxPropertyListBytes) {
-      return fail("standard input is too large");
+      return fail(what + " is too large");
     }
     bytes->append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+// The bytes of `-data-file`: standard input for "-", else the named file
+// (a pipe such as /dev/fd/N included, a folder not).
+int readDataFile(const std::string& name, std::string* bytes) {
+  if (name == "-") return readAll(STDIN_FILENO, "standard input", bytes);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(name + ": " + std::strerror(errno));
+  struct stat info {};
+  int failed = 0;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    failed = fail(name + ": not a file");
+  } else {
+    failed = readAll(fd, name, bytes);
+  }
+  ::close(fd);
+  return failed;
 }
 
 // The new value of a write, or a failed exit status.
@@ -196,13 +217,7 @@ int makeValue(const Command& command, PlistPtr* value) {
       }
       break;
     case ValueSource::kFile:
-      if (command.value == "-") {
-        if (int failed = readStandardInput(&bytes)) return failed;
-      } else if (Status status = linuxplatform::readRegularFile(
-                     command.value, linuxplatform::kMaxPropertyListBytes, &bytes);
-                 !status.ok()) {
-        return fail(describe(status));
-      }
+      if (int failed = readDataFile(command.value, &bytes)) return failed;
       break;
   }
   value->reset(plist_new_data(bytes.data(), bytes.size()));
