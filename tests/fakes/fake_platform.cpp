@@ -197,10 +197,13 @@ std::optional<platform::Image> FakeSymbolImages::applyingConfiguration(
     const platform::Image& symbol, const platform::SymbolConfiguration& configuration) {
   configurationsApplied.push_back(configuration);
   if (configurationFails || !symbol.symbol) return std::nullopt;
-  platform::Image configured = symbol;
-  auto known = symbols.find(symbol.symbol->name);
-  if (known != symbols.end()) configured.size = known->second;
-  configured.symbol->configuration = configuration;
+  platform::SymbolRepresentation representation = *symbol.symbol;
+  representation.configuration = configuration;
+  platform::Image configured;
+  auto known = symbols.find(representation.name);
+  configured.size = known != symbols.end() ? known->second : symbol.size;
+  configured.isTemplate = symbol.isTemplate;
+  configured.symbol = std::move(representation);
   return configured;
 }
 
