@@ -16,7 +16,7 @@ if ! timeout 300 npm install --prefix "$prefix" --no-audit --no-fund --no-save \
     --fetch-retries=1 --fetch-timeout=60000 ajv-cli@5 ajv-formats > "$prefix.log" 2>&1; then
   {
     echo "npm could not install ajv-cli from the registry:"
-    tail -n 5 "$prefix.log"
+    grep -m 3 -E "npm (error|ERR!)" "$prefix.log" || tail -n 3 "$prefix.log"
   } > "$prefix.unavailable"
 fi
 exit 0
