@@ -71,16 +71,28 @@ struct Parts {
   std::string_view path;
 };
 
+// The position of the first byte of `text` that `stop` accepts, or its size.
+// A plain scan: every accessor of a URL runs this over its text, once per
+// selected item and question, and find_first_of costs a search of the set
+// for every byte.
+template <typename Stop>
+std::size_t scanUntil(std::string_view text, Stop stop) {
+  std::size_t i = 0;
+  while (i < text.size() && !stop(text[i])) ++i;
+  return i;
+}
+
 Parts splitAfterScheme(std::string_view rest) {
   Parts parts;
   if (rest.starts_with("//")) {
     parts.hasAuthority = true;
     rest.remove_prefix(2);
-    const std::size_t end = rest.find_first_of("/?#");
+    const std::size_t end =
+        scanUntil(rest, [](char c) { return c == '/' || c == '?' || c == '#'; });
     parts.authority = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    rest.remove_prefix(end);
   }
-  parts.path = rest.substr(0, rest.find_first_of("?#"));
+  parts.path = rest.substr(0, scanUntil(rest, [](char c) { return c == '?' || c == '#'; }));
   return parts;
 }
 
@@ -110,6 +122,8 @@ std::string percentEncode(std::string_view bytes, std::string_view keep) {
 }
 
 std::string percentDecode(std::string_view text) {
+  // Most paths hold no escape at all.
+  if (text.find('%') == std::string_view::npos) return std::string(text);
   std::string decoded;
   decoded.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
