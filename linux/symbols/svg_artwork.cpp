@@ -31,8 +31,15 @@ bool naturalSizeOf(RsvgHandle* handle, platform::Size* size) {
 }  // namespace
 
 std::shared_ptr<const SvgArtwork> SvgArtwork::load(const std::string& path) {
+  // Read as plain bytes: the path is never taken for a URI, no GIO virtual
+  // file system is started, and the artwork cannot pull in other files.
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return nullptr;
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents), length, &error);
+  g_free(contents);
   if (error != nullptr) g_error_free(error);
   if (handle == nullptr) return nullptr;
   rsvg_handle_set_dpi(handle, 96);
