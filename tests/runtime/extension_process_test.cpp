@@ -141,6 +141,20 @@ TEST_F(ExtensionProcess, APublishedDescriptionIsShownByKindCountAndQuarantine) {
   EXPECT_FALSE(opens[0].activates);
 }
 
+TEST_F(ExtensionProcess, ADescriptionPublishedWhileTheExtensionRunsIsShownAtTheNextRequest) {
+  // The preference folder exists (outside the home folder) before the
+  // extension enters its sandbox; the description then arrives by an atomic
+  // replace of the domain's file, as the companion writes it.
+  publishToken(tree_, "t");
+  const json background{{"kind", 1}, {"target", fileURL(tree_.root(), true)}};
+  EXPECT_EQ(menuLines(background), (std::vector<std::string>{"RavelNook Settings…#0"}));
+  publish(tree_, kDescription);
+  EXPECT_EQ(menuLines(background),
+            (std::vector<std::string>{"New File Here#0", "RavelNook Settings…#1"}));
+  publish(tree_, "[]");
+  EXPECT_EQ(menuLines(background), std::vector<std::string>{});
+}
+
 TEST_F(ExtensionProcess, KindsOtherThanItemsAndBackgroundGiveAnEmptyMenuAndKeepTheState) {
   publish(tree_, kDescription);
   const std::string image = tree_.file("photo.jpg");
