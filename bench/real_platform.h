@@ -1,0 +1,47 @@
+// The extension in this process on the machine's real platform: the Linux
+// stand-ins (preference files, the mime database, stat/getxattr, the icon
+// theme) with the runtime's host session in place of the file manager, as
+// the extension process composes them. Installed for the object's lifetime.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RavelNookFinder/RavelNookFinderSync.h"
+#include "RavelNookFinder/platform/platform.h"
+#include "linux/extensionkit/host_session.h"
+
+namespace ravelnook::bench {
+
+class RealPlatform final {
+ public:
+  // Preferences are read from `configHome`/defaults.
+  explicit RealPlatform(const std::string& configHome);
+  ~RealPlatform();
+  RealPlatform(const RealPlatform&) = delete;
+  RealPlatform& operator=(const RealPlatform&) = delete;
+
+  // What the host reports from now on: `selection` selected in `target`,
+  // in the appearance named `appearance` (none: no appearance). Set once,
+  // outside the timed loop, as the runtime sets it once per request.
+  void report(std::vector<platform::URL> selection, platform::URL target,
+              std::optional<std::string> appearance = std::nullopt);
+
+  // menu(for:) as the host asks for it.
+  std::unique_ptr<platform::Menu> menu(platform::MenuKind kind) { return principal_->menu(kind); }
+
+  extensionkit::HostSession& session() { return session_; }
+  RavelNookFinderSync& principal() { return *principal_; }
+
+ private:
+  std::unique_ptr<platform::Preferences> preferences_;
+  std::unique_ptr<platform::FileMetadata> files_;
+  std::unique_ptr<platform::TypeDatabase> types_;
+  std::unique_ptr<platform::SymbolImages> symbols_;
+  extensionkit::HostSession session_;
+  std::unique_ptr<platform::ScopedPlatform> installed_;
+  std::unique_ptr<RavelNookFinderSync> principal_;
+};
+
+}  // namespace ravelnook::bench
