@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
+#include "RavelNookFinder/config/item_decoding.h"
 #include "tests/fakes/fake_platform.h"
 #include "tools/menu/explain.h"
+#include "tools/menu/reach.h"
 
 namespace ravelnook::menutool {
 namespace {
@@ -173,6 +175,26 @@ TEST(ExplainAgreementTable, CoversEveryRuleAndEveryWayOfBeingLeftOut) {
   }
   EXPECT_EQ(seen, (std::set<std::string>{"rule 0", "rule 1", "rule 2", "rule 3", "rule 4", "rule 5",
                                          "empty submenu", "separator dropped", "not reached"}));
+}
+
+// check's "never shown" warnings rest on reachOf: an entry it calls
+// unreachable in a menu is never shown there by the real request.
+TEST(Reach, NeverCallsUnreachableWhatTheMenuShows) {
+  for (const Situation& situation : kSituations) {
+    const RequestRun result = run(situation);
+    const std::string_view text = kDescription;
+    const auto items =
+        config::decodeItemList(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+            .value();
+    for (const EntryVerdict& verdict : result.verdicts) {
+      if (verdict.depth != 0 || verdict.outcome != Outcome::kShown) continue;
+      const std::size_t index = std::stoul(verdict.path.substr(1));
+      const Reach reach = reachOf(items[index]);
+      EXPECT_TRUE(situation.background ? reach.background : reach.someSelection)
+          << verdict.path << " is shown in " << situation.name;
+    }
+  }
 }
 
 }  // namespace

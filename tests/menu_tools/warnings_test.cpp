@@ -90,6 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
             R"([{"title": "A", "onBackground": true, "onlyKind": "pdf", "minItems": 2}])", "[0]",
             R"("onBackground" is true, but "onlyKind" (no item has a kind there) and "minItems": 2 (0 items are selected there) hide the entry on folder-background menus; it appears only in the menu of selected items.)"},
         WarningCase{
+            "BackgroundOnlyEntryWithMinItems",
+            // onlyKinds [] passes only an empty selection: an entry for backgrounds.
+            R"([{"title": "A", "action": "a", "onBackground": true, "onlyKinds": [],
+                         "minItems": 1}])",
+            "[0]",
+            R"(no selection of items meets "onlyKinds": [] and "minItems": 1 together, and "minItems": 1 (0 items are selected there) hides it on folder-background menus, so the entry is never shown.)"},
+        WarningCase{
+            "ContradictoryConditions",
+            R"([{"title": "A", "action": "a", "onBackground": false, "onlyKind": "pdf",
+                         "onlyFolders": true}])",
+            "[0]",
+            R"(no selection of items meets "onlyKind": "pdf" and "onlyFolders": true together, and "onBackground" is false, so the entry is never shown.)"},
+        WarningCase{
             "SubmenuWithoutBackgroundEntries",
             R"([{"title": "A", "onBackground": true,
                          "children": [{"title": "B", "action": "b", "onBackground": false}]}])",
@@ -122,6 +135,25 @@ TEST(Warnings, NoneForAnOrdinaryDescription) {
     {"title": "RavelNook Settings…", "action": "openSettings", "onBackground": true,
      "onlyKind": null, "minItems": null}])")
                   .empty());
+}
+
+TEST(Warnings, RemoveQuarantineOnASubmenuStillHidesIt) {
+  const auto warnings = warningsOf(R"([{"title": "A", "action": "removeQuarantine",
+      "onBackground": false, "children": [{"title": "B", "onBackground": false}]}])");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].message,
+            "the entry has \"children\", so it opens a submenu and its action "
+            "\"removeQuarantine\" is never sent; move the action into one of its entries. It "
+            "still hides the entry unless a selected item is quarantined.");
+}
+
+TEST(Warnings, OneNeverShownWarningPerEntry) {
+  // "other" can never be the single kind, and a background has none: the
+  // kind warning says it all, with no second account of the same fact.
+  const auto warnings =
+      warningsOf(R"([{"title": "A", "onBackground": true, "onlyKind": "other", "minItems": 2}])");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].message.rfind("\"onlyKind\": \"other\" never matches", 0), 0u);
 }
 
 TEST(Warnings, SymbolWithoutArtworkOnThisMachine) {

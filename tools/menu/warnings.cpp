@@ -8,6 +8,7 @@
 
 #include "RavelNookFinder/menu/visibility.h"
 #include "tools/menu/quoting.h"
+#include "tools/menu/reach.h"
 #include "tools/menu/suggest.h"
 
 namespace ravelnook::menutool {
@@ -139,18 +140,23 @@ class Walk final {
            "the title " + inQuotes(item.title) +
                " makes an ordinary entry, not a separator; a separator's title is exactly \"-\".");
     }
-    kinds(item, path);
+    const bool neverShown = kinds(item, path);
     if (item.children && item.action) {
-      warn(path, "the entry has \"children\", so it opens a submenu and its action " +
-                     inQuotes(*item.action) +
-                     " is never sent; move the action into one of its entries.");
+      std::string message = "the entry has \"children\", so it opens a submenu and its action " +
+                            inQuotes(*item.action) +
+                            " is never sent; move the action into one of its entries.";
+      if (item.action == menu::kRemoveQuarantineAction) {
+        message += " It still hides the entry unless a selected item is quarantined.";
+      }
+      warn(path, message);
     }
     if (item.children && item.children->empty()) {
       warn(path,
            "\"children\" is an empty list, so the entry is never shown (a submenu needs at "
            "least one entry); leave \"children\" out to make it a plain entry.");
     }
-    background(item, path);
+    reach(item, path, neverShown || (item.children && item.children->empty()));
+    backgroundChildren(item, path);
     symbol(item, path);
     if (item.children) {
       auto children = object.find(std::string(config::stringValue(CodingKeys::children)));
@@ -185,14 +191,18 @@ class Walk final {
                    "; give it another title to make it an entry.");
   }
 
-  void kinds(const Item& item, const std::string& path) {
+  // True when it said the entry is never shown.
+  bool kinds(const Item& item, const std::string& path) {
+    bool neverShown = false;
     if (item.onlyKind) {
       const std::string& kind = *item.onlyKind;
       if (kind == menu::kOtherKind) {
         warn(path,
              "\"onlyKind\": \"other\" never matches, so the entry is never shown: a selection "
              "of items of no kind has no single kind. Use \"onlyKinds\": [\"other\"] instead.");
+        neverShown = true;
       } else if (!isKindName(kind)) {
+        neverShown = true;
         warn(path, "\"onlyKind\": " + inQuotes(kind) +
                        " is not a kind name, so the entry is never "
                        "shown" +
@@ -209,37 +219,79 @@ class Walk final {
                        ", and \"other\" for items of none of them)");
       }
     }
+    return neverShown;
   }
 
-  // An entry meant for folder backgrounds that a rule hides there anyway:
-  // nothing is selected on a background, so nothing has a kind, the count
-  // is 0 and nothing is quarantined.
-  void background(const Item& item, const std::string& path) {
-    if (!item.onBackground) return;
+  // The entry's conditions, as they are written, for a message.
+  static std::vector<std::string> conditions(const Item& item) {
+    std::vector<std::string> parts;
+    if (item.onlyKind) parts.push_back("\"onlyKind\": " + inQuotes(*item.onlyKind));
+    if (item.onlyFolders.value_or(false)) parts.push_back("\"onlyFolders\": true");
+    if (item.onlyKinds) parts.push_back("\"onlyKinds\": " + inQuotesList(*item.onlyKinds));
+    if (item.minItems && *item.minItems > 0) {
+      parts.push_back("\"minItems\": " + std::to_string(*item.minItems));
+    }
+    if (item.action == menu::kRemoveQuarantineAction)
+      parts.push_back("the action \"removeQuarantine\"");
+    return parts;
+  }
+
+  // Why a folder background hides an entry whose onBackground is true:
+  // nothing is selected there, so nothing has a kind, the count is 0 and
+  // nothing is quarantined.
+  static std::string backgroundReasons(const Item& item) {
     std::vector<std::string> reasons;
     if (item.onlyKind) reasons.push_back("\"onlyKind\" (no item has a kind there)");
     if (item.minItems && *item.minItems > 0) {
       reasons.push_back("\"minItems\": " + std::to_string(*item.minItems) +
                         " (0 items are selected there)");
     }
-    if (item.action == menu::kRemoveQuarantineAction && !item.children) {
+    if (item.action == menu::kRemoveQuarantineAction) {
       reasons.push_back(
           "the action \"removeQuarantine\" (shown only while a selected item is "
           "quarantined)");
     }
-    if (!reasons.empty()) {
-      std::string because;
-      for (std::size_t i = 0; i < reasons.size(); ++i) {
-        because += (i == 0 ? "" : i + 1 == reasons.size() ? " and " : ", ") + reasons[i];
+    std::string because;
+    for (std::size_t i = 0; i < reasons.size(); ++i) {
+      because += (i == 0 ? "" : i + 1 == reasons.size() ? " and " : ", ") + reasons[i];
+    }
+    return because + (reasons.size() == 1 ? " hides" : " hide");
+  }
+
+  // Entries that a whole menu, or every menu, can never show.
+  void reach(const Item& item, const std::string& path, bool neverShownAlready) {
+    const Reach reach = reachOf(item);
+    const bool backgroundHides = item.onBackground && !reach.background;
+    if (reach.someSelection) {
+      if (backgroundHides) {
+        warn(path, "\"onBackground\" is true, but " + backgroundReasons(item) +
+                       " the entry on folder-background menus; it appears only in the menu of "
+                       "selected items.");
       }
-      warn(path, "\"onBackground\" is true, but " + because +
-                     (reasons.size() == 1 ? " hides" : " hide") +
-                     " the entry on folder-background menus; it appears only in the menu of "
-                     "selected items.");
       return;
     }
-    if (item.children && !item.children->empty() &&
-        std::none_of(item.children->begin(), item.children->end(), [](const Item& child) {
+    if (neverShownAlready || (item.onBackground && reach.background)) return;
+    const std::vector<std::string> parts = conditions(item);
+    std::string message = "no selection of items meets ";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      message += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    }
+    if (parts.size() > 1) message += " together";
+    if (item.onBackground) {
+      message += ", and " + backgroundReasons(item) + " it on folder-background menus";
+    } else {
+      message += ", and \"onBackground\" is false";
+    }
+    warn(path, message + ", so the entry is never shown.");
+  }
+
+  // A submenu meant for folder backgrounds whose entries are not.
+  void backgroundChildren(const Item& item, const std::string& path) {
+    if (!item.onBackground || !reachOf(item).background || !item.children ||
+        item.children->empty()) {
+      return;
+    }
+    if (std::none_of(item.children->begin(), item.children->end(), [](const Item& child) {
           return child.onBackground && !menu::isSeparator(child);
         })) {
       warn(path,
