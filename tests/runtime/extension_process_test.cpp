@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "tests/runtime/runtime_support.h"
@@ -104,16 +106,12 @@ TEST_F(ExtensionProcess, WithNothingPublishedTheBuiltInEntryAppearsWithItsIcon) 
   EXPECT_TRUE(opens[0].activates);
 }
 
-TEST_F(ExtensionProcess, APublishedDescriptionIsShownByKindCountAndQuarantine) {
+TEST_F(ExtensionProcess, APublishedDescriptionIsShownByKindAndCount) {
   publish(tree_, kDescription);
   const std::string image = tree_.file("photo.jpg");
   const std::string pdf = tree_.file("paper.pdf");
   const std::string folder = tree_.folder("Folder");
   const std::string other = tree_.file("notes.xyz");
-  const std::string downloaded = tree_.file("downloaded.pdf");
-  const std::string mark = "0083;00000000;Safari;";
-  ASSERT_EQ(setxattr(downloaded.c_str(), "user.com.apple.quarantine", mark.data(), mark.size(), 0),
-            0);
 
   EXPECT_EQ(menuLines(itemsRequest({fileURL(image)})),
             (std::vector<std::string>{"Compress#0", "-", "Images>", "  Rotate#1", "  -", "  Flip#2",
@@ -127,9 +125,6 @@ TEST_F(ExtensionProcess, APublishedDescriptionIsShownByKindCountAndQuarantine) {
   EXPECT_EQ(
       menuLines(itemsRequest({fileURL(pdf), fileURL(other)})),
       (std::vector<std::string>{"Compress#0", "-", "New File Here#1", "RavelNook Settings…#2"}));
-  EXPECT_EQ(menuLines(itemsRequest({fileURL(downloaded)})),
-            (std::vector<std::string>{"Compress#0", "-", "Documents#1", "Remove Quarantine#2",
-                                      "New File Here#3", "RavelNook Settings…#4"}));
   EXPECT_EQ(menuLines(json{{"kind", 1}, {"target", fileURL(folder, true)}}),
             (std::vector<std::string>{"New File Here#0", "RavelNook Settings…#1"}));
 
@@ -139,6 +134,27 @@ TEST_F(ExtensionProcess, APublishedDescriptionIsShownByKindCountAndQuarantine) {
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(decodeQuery(opens[0].url).front().second, "flip");
   EXPECT_FALSE(opens[0].activates);
+}
+
+TEST_F(ExtensionProcess, AQuarantineMarkOnAnySelectedItemShowsRemoveQuarantine) {
+  publish(tree_, kDescription);
+  const std::string downloaded = tree_.file("downloaded.pdf");
+  const std::string plain = tree_.file("plain.pdf");
+  const std::string mark = "0083;00000000;Safari;";
+  if (setxattr(downloaded.c_str(), "user.com.apple.quarantine", mark.data(), mark.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no user attributes: " << strerror(errno);
+  }
+  const std::vector<std::string> marked = {"Compress#0",      "-",
+                                           "Documents#1",     "Remove Quarantine#2",
+                                           "New File Here#3", "RavelNook Settings…#4"};
+  EXPECT_EQ(menuLines(itemsRequest({fileURL(downloaded)})), marked);
+  EXPECT_EQ(menuLines(itemsRequest({fileURL(plain), fileURL(downloaded)})), marked);
+  EXPECT_EQ(menuLines(itemsRequest({fileURL(plain)})),
+            (std::vector<std::string>{"Compress#0", "-", "Documents#1", "New File Here#2",
+                                      "RavelNook Settings…#3"}));
+  // On the background the selection is not asked for, so nothing is quarantined.
+  EXPECT_EQ(menuLines(json{{"kind", 1}, {"selection", {fileURL(downloaded)}}}),
+            (std::vector<std::string>{"New File Here#0", "RavelNook Settings…#1"}));
 }
 
 TEST_F(ExtensionProcess, ADescriptionPublishedWhileTheExtensionRunsIsShownAtTheNextRequest) {
