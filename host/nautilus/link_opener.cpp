@@ -28,6 +28,8 @@ void launched(GObject* /*source*/, GAsyncResult* result, gpointer data) {
   if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
     g_warning("could not open a %s: link: %s", scheme, error != nullptr ? error->message : "?");
     g_clear_error(&error);
+  } else {
+    g_debug("opened a %s: link", scheme);
   }
   g_free(scheme);
 }
@@ -41,6 +43,7 @@ void openLink(const std::string& url, bool activates) {
     return;
   }
   GAppLaunchContext* context = activates ? activatingLaunchContext() : nullptr;
+  g_debug("opening a %s: link%s", scheme, context != nullptr ? " with activation" : "");
   g_app_info_launch_default_for_uri_async(url.c_str(), context, nullptr, launched, scheme);
   if (context != nullptr) g_object_unref(context);
 }

@@ -4,6 +4,9 @@
   e2e_menu.py wait LABEL...   waits until every LABEL is an item of an open
                               menu, then prints those items as JSON
   e2e_menu.py activate LABEL  activates the open menu's item named LABEL
+  e2e_menu.py shown TEXT      waits until something in the window (a file, the
+                              status bar) has a name containing TEXT
+  e2e_menu.py gone TEXT       waits until nothing has such a name
 
 Exits 1 with what it saw when the menu does not show in time.
 """
@@ -54,6 +57,29 @@ def open_menu_items():
     return found
 
 
+def names_containing(node, text, depth=0):
+    if node is None or depth > 60:
+        return False
+    try:
+        states = node.get_state_set()
+        if not states.contains(Atspi.StateType.VISIBLE) and depth > 2:
+            return False
+        if text in (node.get_name() or ""):
+            return True
+        return any(names_containing(node.get_child_at_index(i), text, depth + 1)
+                   for i in range(node.get_child_count()))
+    except gi.repository.GLib.Error:
+        return False
+
+
+def wait_until(condition, what):
+    deadline = time.monotonic() + TIMEOUT_S
+    while not condition():
+        if time.monotonic() > deadline:
+            sys.exit(f"e2e_menu: {what}")
+        time.sleep(0.05)
+
+
 def wait_for(labels):
     deadline = time.monotonic() + TIMEOUT_S
     while True:
@@ -69,6 +95,12 @@ def wait_for(labels):
 
 def main():
     command, labels = sys.argv[1], sys.argv[2:]
+    if command == "shown":
+        wait_until(lambda: names_containing(file_manager(), labels[0]), f"{labels[0]} not shown")
+        return
+    if command == "gone":
+        wait_until(lambda: not names_containing(file_manager(), labels[0]), f"{labels[0]} still shown")
+        return
     items = wait_for(labels)
     if command == "wait":
         print(json.dumps([info for _, info in items], ensure_ascii=False))
