@@ -43,14 +43,14 @@ TEST_F(Sandbox, ReadingWorksBelowHomeAndThePreferencesAndNowhereElse) {
   const std::string preferences = tree_.configHome() + "/defaults/local.ravelnook.plist";
   const std::string outside = tree_.file("outside.txt");
   std::vector<std::string> paths = {inHome, preferences, "/usr/share/mime/mime.cache", outside,
-                                    "/etc/hostname"};
+                                    "/etc/passwd"};
   json selection = json::array();
   for (const std::string& path : paths) selection.push_back(fileURL(path));
   EXPECT_EQ(
       titles({{"op", "menu"}, {"kind", 0}, {"selection", selection}}),
       (std::vector<std::string>{"read " + inHome + ": ok", "read " + preferences + ": ok",
                                 "read /usr/share/mime/mime.cache: ok",
-                                "read " + outside + ": EACCES", "read /etc/hostname: EACCES"}));
+                                "read " + outside + ": EACCES", "read /etc/passwd: EACCES"}));
 }
 
 TEST_F(Sandbox, NothingCanBeWrittenInHomeOrTmpAndNoTcpOrOutsideSignal) {
