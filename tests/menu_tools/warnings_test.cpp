@@ -137,6 +137,16 @@ TEST(Warnings, NoneForAnOrdinaryDescription) {
                   .empty());
 }
 
+TEST(Warnings, KeyWrittenTwiceAtAnyDepth) {
+  const auto warnings = warningsOf(R"([{"title": "A", "onBackground": false, "children": [
+      {"title": "B", "title": "C", "onBackground": false, "title": "D"}]}])");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].path, "[0].children[0]");
+  EXPECT_EQ(warnings[0].message,
+            "the key \"title\" is written more than once; the extension reads only the first and "
+            "ignores the others (editors and validators often read the last instead).");
+}
+
 TEST(Warnings, RemoveQuarantineOnASubmenuStillHidesIt) {
   const auto warnings = warningsOf(R"([{"title": "A", "action": "removeQuarantine",
       "onBackground": false, "children": [{"title": "B", "onBackground": false}]}])");

@@ -32,7 +32,7 @@ CheckResult checkDescription(std::span<const std::uint8_t> bytes, platform::Symb
     return result;
   }
   result.items = std::move(decoded).value();
-  if (result.value) result.warnings = warningsFor(*result.value, *result.items, symbols);
+  if (result.value) result.warnings = warningsFor(bytes, *result.value, *result.items, symbols);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "RavelNookFinder/menu/visibility.h"
 #include "tools/menu/quoting.h"
 #include "tools/menu/reach.h"
+#include "tools/menu/repeated_keys.h"
 #include "tools/menu/suggest.h"
 
 namespace ravelnook::menutool {
@@ -114,7 +115,8 @@ bool looksLikeSeparator(const std::string& title) {
 
 class Walk final {
  public:
-  explicit Walk(platform::SymbolImages* symbols) : symbols_(symbols) {}
+  Walk(std::map<std::string, std::vector<std::string>> repeated, platform::SymbolImages* symbols)
+      : repeated_(std::move(repeated)), symbols_(symbols) {}
 
   void list(const JsonValue& array, const std::vector<Item>& items, const std::string& prefix) {
     for (std::size_t i = 0; i < items.size() && i < array.size(); ++i) {
@@ -130,6 +132,7 @@ class Walk final {
   }
 
   void entry(const JsonValue& object, const Item& item, const std::string& path) {
+    repeatedKeys(path);
     unknownKeys(object, path);
     if (menu::isSeparator(item)) {
       separatorKeys(object, path);
@@ -161,6 +164,16 @@ class Walk final {
     if (item.children) {
       auto children = object.find(std::string(config::stringValue(CodingKeys::children)));
       if (children != object.end()) list(*children, *item.children, path + ".children");
+    }
+  }
+
+  void repeatedKeys(const std::string& path) {
+    auto found = repeated_.find(path);
+    if (found == repeated_.end()) return;
+    for (const std::string& key : found->second) {
+      warn(path, "the key " + inQuotes(key) +
+                     " is written more than once; the extension reads only the first and ignores "
+                     "the others (editors and validators often read the last instead).");
     }
   }
 
@@ -308,15 +321,16 @@ class Walk final {
                    " on this machine, so the entry is shown without an image.");
   }
 
+  std::map<std::string, std::vector<std::string>> repeated_;
   platform::SymbolImages* symbols_;
   std::vector<Warning> warnings_;
 };
 
 }  // namespace
 
-std::vector<Warning> warningsFor(const JsonValue& value, const std::vector<Item>& items,
-                                 platform::SymbolImages* symbols) {
-  Walk walk(symbols);
+std::vector<Warning> warningsFor(std::span<const std::uint8_t> text, const JsonValue& value,
+                                 const std::vector<Item>& items, platform::SymbolImages* symbols) {
+  Walk walk(menutool::repeatedKeys(text), symbols);
   if (value.is_array()) walk.list(value, items, "");
   return walk.take();
 }

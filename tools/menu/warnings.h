@@ -6,6 +6,8 @@
 // description by the same rules and shows what they give.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,10 @@ struct Warning final {
 
 // The warnings for a description whose top-level value is `value` and which
 // decoded to `items` (the two describe the same list), in the order of the
-// entries, depth first. `symbols`, when given, is asked for every symbol
+// entries, depth first. `text` is the JSON text they were read from, for
+// keys written twice. `symbols`, when given, is asked for every symbol
 // name; none skips the artwork check.
-std::vector<Warning> warningsFor(const config::JsonValue& value,
+std::vector<Warning> warningsFor(std::span<const std::uint8_t> text, const config::JsonValue& value,
                                  const std::vector<config::Item>& items,
                                  platform::SymbolImages* symbols);
 
