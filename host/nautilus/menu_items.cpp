@@ -1,6 +1,7 @@
 #include "host/nautilus/menu_items.h"
 
 #include <cstdint>
+#include <exception>
 
 namespace ravelnook::nautilus {
 namespace {
@@ -15,7 +16,14 @@ struct ItemActivation final {
 
 void onActivate(NautilusMenuItem* /*item*/, gpointer data) {
   auto* activation = static_cast<ItemActivation*>(data);
-  activation->target->clicked(activation->tag, activation->title);
+  // No exception may cross into the file manager's C code.
+  try {
+    activation->target->clicked(activation->tag, activation->title);
+  } catch (const std::exception& error) {
+    g_warning("a click could not be delivered: %s", error.what());
+  } catch (...) {
+    g_warning("a click could not be delivered");
+  }
 }
 
 void freeActivation(gpointer data, GClosure* /*closure*/) {

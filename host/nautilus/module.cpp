@@ -6,7 +6,9 @@ extern "C" {
 #include <nautilus-extension.h>
 }
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/nautilus/extension_host.h"
@@ -29,6 +31,19 @@ std::string extensionExecutable() {
   return chosen != nullptr && *chosen != '\0' ? chosen : RAVELNOOK_EXTENSION_INSTALL_PATH;
 }
 
+// No exception may cross into the file manager's C code.
+template <typename Ask>
+GList* guarded(Ask ask) {
+  try {
+    return ask();
+  } catch (const std::exception& error) {
+    g_warning("a menu could not be built: %s", error.what());
+  } catch (...) {
+    g_warning("a menu could not be built");
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -43,18 +58,20 @@ struct RavelNookMenuProviderClass {
 
 static GList* ravelnook_menu_provider_get_file_items(NautilusMenuProvider* /*provider*/,
                                                      GList* files) {
-  auto& host = theHost();
-  if (!host) return nullptr;
-  auto context = ravelnook::nautilus::itemsContext(files);
-  return context ? host->menuItems(*context) : nullptr;
+  return guarded([files] {
+    auto& host = theHost();
+    auto context = host ? ravelnook::nautilus::itemsContext(files) : std::nullopt;
+    return context ? host->menuItems(*context) : nullptr;
+  });
 }
 
 static GList* ravelnook_menu_provider_get_background_items(NautilusMenuProvider* /*provider*/,
                                                            NautilusFileInfo* current_folder) {
-  auto& host = theHost();
-  if (!host) return nullptr;
-  auto context = ravelnook::nautilus::backgroundContext(current_folder);
-  return context ? host->menuItems(*context) : nullptr;
+  return guarded([current_folder] {
+    auto& host = theHost();
+    auto context = host ? ravelnook::nautilus::backgroundContext(current_folder) : std::nullopt;
+    return context ? host->menuItems(*context) : nullptr;
+  });
 }
 
 static void ravelnook_menu_provider_iface_init(NautilusMenuProviderInterface* iface) {
