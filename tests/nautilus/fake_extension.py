@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3 -S
 """A stand-in extension speaking the host connection's line protocol.
 
 Its behaviour is read, on every request, from the JSON file named by
