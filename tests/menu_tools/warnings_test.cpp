@@ -202,6 +202,20 @@ TEST(Warnings, ComeInEntryOrderDepthFirst) {
   EXPECT_EQ(warnings[2].path, "[1]");
 }
 
+TEST(Warnings, SuggestsKeysForWordsPeopleUseInstead) {
+  const auto warnings = warningsOf(R"([{"title": "A", "onBackground": false, "kinds": ["pdf"],
+      "kind": "pdf", "icon": "star", "items": []}])");
+  ASSERT_EQ(warnings.size(), 4u);
+  EXPECT_NE(warnings[0].message.find("\"kinds\" is ignored; did you mean \"onlyKinds\"?"),
+            std::string::npos);
+  EXPECT_NE(warnings[1].message.find("\"kind\" is ignored; did you mean \"onlyKind\"?"),
+            std::string::npos);
+  EXPECT_NE(warnings[2].message.find("\"icon\" is ignored; did you mean \"symbol\"?"),
+            std::string::npos);
+  EXPECT_NE(warnings[3].message.find("\"items\" is ignored; did you mean \"children\"?"),
+            std::string::npos);
+}
+
 TEST(NearestName, MatchesCaseSeparatorsAndSmallTyposOnly) {
   const std::string_view keys[] = {"title", "onBackground", "onlyKind", "onlyKinds", "minItems"};
   EXPECT_EQ(nearestName("on_background", keys), "onBackground");

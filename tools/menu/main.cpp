@@ -179,8 +179,9 @@ void describeSituation(const Situation& situation, const RequestOutcome& outcome
     }
   }
   std::string kinds;
-  for (const std::string& kind : state.selectedKinds)
+  for (const std::string& kind : state.selectedKinds) {
     kinds += (kinds.empty() ? "" : ", ") + inQuotes(kind);
+  }
   std::cout << "The extension sees: selectedKind "
             << (state.selectedKind ? inQuotes(*state.selectedKind) : std::string("none"))
             << ", selectedKinds {" << kinds << "}, selectedCount " << state.selectedCount

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "RavelNookFinder/menu/visibility.h"
@@ -62,9 +63,15 @@ std::optional<std::string> synonym(
   std::string lower(written);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (lower.ends_with('s')) lower.pop_back();  // "photos", "movies"
   for (const auto& [word, meant] : table) {
     if (lower == word) return std::string(meant);
+  }
+  // A plural of a word in the table: "photos", "movies".
+  if (lower.size() > 1 && lower.ends_with('s')) {
+    lower.pop_back();
+    for (const auto& [word, meant] : table) {
+      if (lower == word) return std::string(meant);
+    }
   }
   return std::nullopt;
 }
