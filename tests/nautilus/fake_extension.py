@@ -9,7 +9,8 @@ reading a request), "exit-after-menu" (answers, and exits after a menu reply), "
 file named by RAVELNOOK_FAKE_STARTS.
 
 A click opens ravelnook://click?kind=K&tag=T&target=…&path=…, where K is the
-kind of the latest menu request, so a test sees which request a tag met.
+kind of the latest menu request, so a test sees which request a tag met;
+target is left out when the click carries none.
 """
 import json
 import os

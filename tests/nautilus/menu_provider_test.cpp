@@ -105,6 +105,16 @@ TEST_F(MenuProviderTest, ClickCarriesTheTagSelectionAndTargetOfTheMenuThatBuiltI
                                               {fileUrl(photo), fileUrl(folder) + "/"})});
 }
 
+TEST_F(MenuProviderTest, ItemsFromSeveralFoldersAsInSearchResultsHaveNoTarget) {
+  const std::string note = desktop.makeFile("Documents/note.txt");
+  ItemList items = itemsFor({{photo, false}, {note, false}});
+  ASSERT_TRUE(items.activate({"Compress__it"}));
+  std::vector<std::string> links = desktop.waitForLinks(1);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0], "ravelnook://click?kind=0&tag=0&path=" + queryEscaped(fileUrl(photo)) +
+                          "&path=" + queryEscaped(fileUrl(note)));
+}
+
 TEST_F(MenuProviderTest, BackgroundClickSendsTheFolderAndNoSelection) {
   const std::string folder = desktop.makeFolder("Work");
   ItemList background = backgroundFor(folder);
