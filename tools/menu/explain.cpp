@@ -148,8 +148,9 @@ std::string hidingReason(HidingRule rule, const Item& item, const MenuState& sta
     case HidingRule::kOnBackground:
       return "\"onBackground\" is false, and this is a folder-background menu";
     case HidingRule::kOnlyKind:
-      if (!state.selectedKind)
+      if (!state.selectedKind) {
         return "onlyKind " + inQuotes(*item.onlyKind) + ", but " + noSingleKind(state);
+      }
       return "onlyKind " + inQuotes(*item.onlyKind) + " is not the selection's kind " +
              inQuotes(*state.selectedKind);
     case HidingRule::kOnlyFolders:
