@@ -2,7 +2,8 @@
 """A stand-in extension speaking the host connection's line protocol.
 
 Its behaviour is read, on every request, from the JSON file named by
-RAVELNOOK_FAKE_CONTROL: {"mode": ..., "suffix": ..., "directories": [...]}.
+RAVELNOOK_FAKE_CONTROL: {"mode": ..., "suffix": ..., "directories": [...],
+"link": ...} (suffix is added to titles; link replaces the click's link).
 Modes: "menu" (answers), "hang" (reads but never answers), "die" (exits on
 reading a request), "exit-after-menu" (answers, and exits after a menu reply), "error"
 (answers every request with an error). Every start appends a line to the
@@ -78,7 +79,8 @@ def main():
             if "target" in request:
                 query.append(("target", request["target"]))
             query += [("path", url) for url in request.get("selection", [])]
-            link = "ravelnook://click?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote, safe="")
+            link = settings.get("link") or "ravelnook://click?" + urllib.parse.urlencode(
+                query, quote_via=urllib.parse.quote, safe="")
             send({"op": "open", "url": link, "activates": request.get("tag") == 2})
             send({"id": rid, "done": True})
         else:

@@ -137,6 +137,35 @@ TEST_F(MenuProviderTest, ClickOnAMenuThatChangedSinceItWasShownIsDropped) {
                 fakeLink(0, 0, fileUrl(desktop.home() / "Pictures") + "/", {fileUrl(photo)})});
 }
 
+void collectMessage(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar* message,
+                    gpointer messages) {
+  static_cast<std::vector<std::string>*>(messages)->push_back(message);
+}
+
+TEST_F(MenuProviderTest, ALinkThatCannotBeOpenedIsLoggedAndLaterLinksStillOpen) {
+  std::vector<std::string> warnings;
+  const guint handler =
+      g_log_set_handler("RavelNook", G_LOG_LEVEL_WARNING, collectMessage, &warnings);
+  desktop.controlFake({{"mode", "menu"}, {"link", "no-such-scheme://click?secret"}});
+  ItemList items = itemsFor({{photo, false}});
+  ASSERT_TRUE(items.activate({"Compress__it"}));
+  // The outcome of the launch arrives on the main loop.
+  for (int i = 0; i < 1000 && warnings.empty(); ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(10000);
+  }
+  g_log_remove_handler("RavelNook", handler);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("could not open a no-such-scheme: link"), std::string::npos);
+  EXPECT_EQ(warnings[0].find("secret"), std::string::npos) << "links may carry the token";
+
+  desktop.controlFake({{"mode", "menu"}});
+  ASSERT_TRUE(items.activate({"Compress__it"}));
+  EXPECT_EQ(desktop.waitForLinks(1),
+            std::vector<std::string>{
+                fakeLink(0, 0, fileUrl(desktop.home() / "Pictures") + "/", {fileUrl(photo)})});
+}
+
 TEST_F(MenuProviderTest, TheExtensionIsStartedOnceAndKept) {
   ASSERT_FALSE(itemsFor({{photo, false}}).empty());
   const std::size_t starts = desktop.fakeStarts();
