@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -47,23 +48,23 @@ SelectionFolder::SelectionFolder()
   if (::mkdir(defaults.c_str(), 0755) != 0) die(defaults);
 }
 
-void SelectionFolder::makeItems() {
-  if (itemsMade_) return;
-  itemsMade_ = true;
-  for (std::size_t i = 0; i < kMaxItems; ++i) {
-    const std::string path = itemPath(i);
-    if (isFolder(i)) {
+void SelectionFolder::makeItems(std::size_t count) {
+  for (; itemsMade_ < count; ++itemsMade_) {
+    const std::string path = itemPath(itemsMade_);
+    if (isFolder(itemsMade_)) {
       if (::mkdir(path.c_str(), 0755) != 0) die(path);
       continue;
     }
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
     if (fd < 0) die(path);
     ::close(fd);
-  }
-  const std::string last = itemPath(kMaxItems - 1);
-  constexpr std::string_view kMark = "0083;65f1a2b3;Safari;";
-  if (::setxattr(last.c_str(), "user.com.apple.quarantine", kMark.data(), kMark.size(), 0) != 0) {
-    die("cannot set the quarantine mark on " + last);
+    if (itemsMade_ == kMaxItems - 1) {
+      constexpr std::string_view kMark = "0083;65f1a2b3;Safari;";
+      if (::setxattr(path.c_str(), "user.com.apple.quarantine", kMark.data(), kMark.size(), 0) !=
+          0) {
+        die("cannot set the quarantine mark on " + path);
+      }
+    }
   }
 }
 
@@ -79,7 +80,7 @@ std::string SelectionFolder::itemPath(std::size_t i) const {
 }
 
 std::vector<std::string> SelectionFolder::paths(std::size_t count) {
-  makeItems();
+  makeItems(std::min(count, kMaxItems));
   std::vector<std::string> result;
   result.reserve(count);
   for (std::size_t i = 0; i < count; ++i) result.push_back(itemPath(i));
@@ -87,7 +88,7 @@ std::vector<std::string> SelectionFolder::paths(std::size_t count) {
 }
 
 std::vector<platform::URL> SelectionFolder::urls(std::size_t count) {
-  makeItems();
+  makeItems(std::min(count, kMaxItems));
   std::vector<platform::URL> result;
   result.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {

@@ -24,8 +24,8 @@ inline constexpr std::size_t kMaxItems = 100'000;
 
 class SelectionFolder final {
  public:
-  // The folders, made on first use; the items are made on the first call of
-  // paths() or urls(). Exits with a message when they cannot be made.
+  // The folders, made on first use; items are made as paths() or urls()
+  // first ask for them. Exits with a message when they cannot be made.
   static SelectionFolder& shared();
 
   const std::string& root() const { return root_; }
@@ -49,10 +49,10 @@ class SelectionFolder final {
 
  private:
   SelectionFolder();
-  void makeItems();
+  void makeItems(std::size_t count);
   std::string itemPath(std::size_t i) const;
 
-  bool itemsMade_ = false;
+  std::size_t itemsMade_ = 0;
 
   std::string base_;  // what is removed at exit
   std::string root_;
