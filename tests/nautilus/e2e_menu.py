@@ -4,6 +4,8 @@
   e2e_menu.py wait LABEL...   waits until every LABEL is an item of an open
                               menu, then prints those items as JSON
   e2e_menu.py activate LABEL  activates the open menu's item named LABEL
+  e2e_menu.py focused LABEL   waits until an open menu's item named LABEL has
+                              the focus (a submenu's header, once it slid in)
   e2e_menu.py shown TEXT      waits until something in the window (a file, the
                               status bar) has a name containing TEXT
   e2e_menu.py gone TEXT       waits until nothing has such a name
@@ -44,6 +46,7 @@ def menu_items(node, found, depth=0):
             found.append((node, {
                 "name": node.get_name(),
                 "sensitive": states.contains(Atspi.StateType.SENSITIVE),
+                "focused": states.contains(Atspi.StateType.FOCUSED),
             }))
         for i in range(node.get_child_count()):
             menu_items(node.get_child_at_index(i), found, depth + 1)
@@ -97,6 +100,10 @@ def main():
     command, labels = sys.argv[1], sys.argv[2:]
     if command == "shown":
         wait_until(lambda: names_containing(file_manager(), labels[0]), f"{labels[0]} not shown")
+        return
+    if command == "focused":
+        wait_until(lambda: any(info["name"] == labels[0] and info["focused"]
+                               for _, info in open_menu_items()), f"{labels[0]} not focused")
         return
     if command == "gone":
         wait_until(lambda: not names_containing(file_manager(), labels[0]), f"{labels[0]} still shown")
