@@ -184,8 +184,13 @@ std::string URL::path() const {
 }
 
 std::string URL::lastPathComponent() const {
-  const std::string decoded = percentDecode(encodedPath());
-  const std::string_view trimmed = withoutTrailingSlashes(decoded);
+  // The last component of the decoded path. A path without escapes decodes
+  // to itself, so its component is taken without a decoded copy.
+  const std::string_view encoded = encodedPath();
+  std::string decoded;
+  std::string_view path = encoded;
+  if (encoded.find('%') != std::string_view::npos) path = decoded = percentDecode(encoded);
+  const std::string_view trimmed = withoutTrailingSlashes(path);
   if (trimmed == "/") return "/";
   const std::size_t slash = trimmed.rfind('/');
   return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
