@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace ravelnook::linuxplatform {
 namespace {
@@ -46,16 +47,17 @@ Status PosixFileMetadata::extendedAttributeSize(const std::string& fileSystemPat
   if (fileSystemPath.empty() || holdsNul(fileSystemPath) || holdsNul(name)) {
     return Status::IOError("invalid path or attribute name", EINVAL);
   }
-  const std::string attribute = std::string(kUserNamespace) + std::string(name);
+  std::string attribute = std::string(kUserNamespace) + std::string(name);
   const ssize_t result = ::getxattr(fileSystemPath.c_str(), attribute.c_str(), nullptr, 0);
   if (result >= 0) {
     *size = result;
     return Status::OK();
   }
   const int error = errno;
-  std::string message = fileSystemPath + ": " + attribute + ": " + std::strerror(error);
-  if (error == ENODATA) return Status::NotFound(std::move(message));
-  return Status::IOError(std::move(message), error);
+  // The usual answer for an unmarked file, asked once per selected item: its
+  // message is only the attribute's name, so the common case builds no text.
+  if (error == ENODATA) return Status::NotFound(std::move(attribute));
+  return Status::IOError(fileSystemPath + ": " + attribute + ": " + std::strerror(error), error);
 }
 
 }  // namespace ravelnook::linuxplatform
