@@ -22,8 +22,11 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 bool isNodeType(std::string_view mime) { return startsWith(mime, "inode/"); }
 
 // The mime pattern a well-known identifier stands for, or the identifier
-// itself when it is already a mime type.
-std::string mimePattern(const UTType& type) {
+// itself when it is already a mime type. Either way a view of NUL-terminated
+// text (a literal, or the identifier of `type`, which outlives the call):
+// conformance is asked several times per selected item, so nothing is
+// copied.
+std::string_view mimePattern(const UTType& type) {
   if (type == UTType::image()) return "image/*";
   if (type == UTType::movie()) return "video/*";
   if (type == UTType::audio()) return "audio/*";
@@ -53,12 +56,12 @@ bool GioTypeDatabase::conforms(const UTType& type, const UTType& other) {
   if (other == UTType::package() || type == UTType::package()) return false;
   if (type == UTType::data()) return false;  // data descends from nothing tested here
   if (other == UTType::data()) return !isNodeType(type.identifier());
-  const std::string mime = mimePattern(type);
-  const std::string base = mimePattern(other);
+  const std::string_view mime = mimePattern(type);
+  const std::string_view base = mimePattern(other);
   if (mime == base) return true;
   // A family pattern ("image/*") conforms to nothing narrower than itself.
   if (mime.ends_with("/*")) return false;
-  return g_content_type_is_a(mime.c_str(), base.c_str());
+  return g_content_type_is_a(mime.data(), base.data());
 }
 
 }  // namespace ravelnook::linuxplatform
