@@ -1,6 +1,6 @@
-// The menu request for selections of real files, next to its floor: a bare
-// loop making only the system calls the request is allowed for the same
-// items (one size-only getxattr per item up to the first marked one, one
+// The menu request for selections of real files, timed in pairs with its
+// floor: a bare loop making only the system calls the request is allowed
+// for the same items (one size-only getxattr per item up to the first marked one, one
 // stat for the directory flag of an item whose URL does not say it is a
 // folder, and one more stat for a folder's package flag). The ratio of the
 // two is what the extension costs above the file system.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/descriptions.h"
+#include "bench/paired.h"
 #include "bench/real_platform.h"
 #include "bench/selection_folder.h"
 
@@ -38,52 +39,50 @@ void floorLoop(const std::vector<std::string>& paths, const std::vector<char>& f
   }
 }
 
-void BM_Floor(benchmark::State& state) {
-  const auto count = static_cast<std::size_t>(state.range(0));
-  const std::vector<std::string> paths = SelectionFolder::shared().paths(count);
-  std::vector<char> folderURL(count);
-  for (std::size_t i = 0; i < count; ++i) folderURL[i] = SelectionFolder::isFolder(i);
-  for (auto _ : state) floorLoop(paths, folderURL);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
-}
-
 enum class List { kBuiltIn, kTypical };
 
-void BM_Request(benchmark::State& state, List list, platform::MenuKind kind) {
+// A request for the first range(0) items beside its floor for them.
+void BM_Request(benchmark::State& state, List list) {
   SelectionFolder& folder = SelectionFolder::shared();
   folder.publish(list == List::kBuiltIn ? std::string() : menuDescription(kTypicalEntries));
   const auto count = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::string> paths = folder.paths(count);
+  std::vector<char> folderURL(count);
+  for (std::size_t i = 0; i < count; ++i) folderURL[i] = SelectionFolder::isFolder(i);
   RealPlatform real(folder.configHome());
   real.report(folder.urls(count), platform::URL::fileURLWithPath(folder.root(), true));
 
-  const std::size_t items = real.menu(kind)->numberOfItems();
+  const std::size_t items = real.menu(platform::kContextualMenuForItems)->numberOfItems();
   if (items == 0) {
     state.SkipWithError("the request gave an empty menu");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(real.menu(kind));
+  runPaired(
+      state, [&] { benchmark::DoNotOptimize(real.menu(platform::kContextualMenuForItems)); },
+      [&] { floorLoop(paths, folderURL); });
   state.counters["menu_items"] = static_cast<double>(items);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+// A background menu: no selection is asked for, the click point is.
+void BM_Background(benchmark::State& state) {
+  SelectionFolder& folder = SelectionFolder::shared();
+  folder.publish({});
+  RealPlatform real(folder.configHome());
+  real.report({}, platform::URL::fileURLWithPath(folder.root(), true));
+  for (auto _ : state) benchmark::DoNotOptimize(real.menu(platform::kContextualMenuForContainer));
 }
 
 void registerAll() {
   // Named "<what>/<items>" once the argument is appended.
   for (const std::int64_t count : {1, 100, 10'000, 100'000}) {
-    benchmark::RegisterBenchmark("floor", BM_Floor)->Arg(count)->UseRealTime();
-    benchmark::RegisterBenchmark("request/builtin", BM_Request, List::kBuiltIn,
-                                 platform::kContextualMenuForItems)
+    benchmark::RegisterBenchmark("request/builtin", BM_Request, List::kBuiltIn)
         ->Arg(count)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("request/typical60", BM_Request, List::kTypical,
-                                 platform::kContextualMenuForItems)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("request/typical60", BM_Request, List::kTypical)
         ->Arg(count)
-        ->UseRealTime();
+        ->UseManualTime();
   }
-  // A background menu: no selection is asked for, the click point is.
-  benchmark::RegisterBenchmark("request/builtin/background", BM_Request, List::kBuiltIn,
-                               platform::kContextualMenuForContainer)
-      ->Arg(0)
-      ->UseRealTime();
+  benchmark::RegisterBenchmark("request/background", BM_Background)->UseRealTime();
 }
 
 const bool registered = (registerAll(), true);

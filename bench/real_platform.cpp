@@ -17,7 +17,8 @@ RealPlatform::RealPlatform(const std::string& configHome) {
   machine.files = files_.get();
   machine.types = types_.get();
   machine.symbols = symbols_.get();
-  installed_ = std::make_unique<platform::ScopedPlatform>(session_.compose(machine));
+  composed_ = session_.compose(machine);
+  installed_ = std::make_unique<platform::ScopedPlatform>(composed_);
   principal_ = std::make_unique<RavelNookFinderSync>();
 }
 

@@ -31,6 +31,10 @@ class RealPlatform final {
   // menu(for:) as the host asks for it.
   std::unique_ptr<platform::Menu> menu(platform::MenuKind kind) { return principal_->menu(kind); }
 
+  // Makes this object's platform the installed one again, for a benchmark
+  // that alternates between two of them.
+  void reinstall() const { platform::install(composed_); }
+
   extensionkit::HostSession& session() { return session_; }
   RavelNookFinderSync& principal() { return *principal_; }
 
@@ -40,6 +44,7 @@ class RealPlatform final {
   std::unique_ptr<platform::TypeDatabase> types_;
   std::unique_ptr<platform::SymbolImages> symbols_;
   extensionkit::HostSession session_;
+  platform::Platform composed_;
   std::unique_ptr<platform::ScopedPlatform> installed_;
   std::unique_ptr<RavelNookFinderSync> principal_;
 };

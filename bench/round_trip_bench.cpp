@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/paired.h"
 #include "bench/real_platform.h"
 #include "bench/selection_folder.h"
 #include "host/client/extension_connection.h"
@@ -63,36 +64,49 @@ std::optional<double> childPeakMiB(const std::string& executableName) {
   return std::nullopt;
 }
 
+// The in-process request for the first `count` items, as the reference.
+struct InProcess final {
+  RealPlatform real;
+  explicit InProcess(SelectionFolder& folder, std::size_t count) : real(folder.configHome()) {
+    real.report(folder.urls(count), platform::URL::fileURLWithPath(folder.root(), true));
+  }
+  void operator()() { benchmark::DoNotOptimize(real.menu(platform::kContextualMenuForItems)); }
+};
+
 #ifdef RAVELNOOK_EXTENSION_EXECUTABLE
 void BM_RoundTrip(benchmark::State& state) {
   SelectionFolder& folder = SelectionFolder::shared();
   folder.publish({});
-  const nlohmann::json request = menuRequest(static_cast<std::size_t>(state.range(0)));
-  {
-    host::ConnectionOptions options;
-    options.executable = RAVELNOOK_EXTENSION_EXECUTABLE;
-    options.environment = {"XDG_CONFIG_HOME=" + folder.configHome()};
-    options.timeout = std::chrono::seconds(60);
-    host::ExtensionConnection connection(options);
-    // The first exchange also starts the process; it is not timed.
-    const host::Exchange first = connection.send(request);
-    if (!first.ok() || !first.reply.contains("menu")) {
-      state.SkipWithError(("no menu from the extension: " + first.error).c_str());
-      return;
-    }
-    for (auto _ : state) {
-      state.PauseTiming();
-      nlohmann::json copy = request;  // send() takes its request by value
-      state.ResumeTiming();
-      const host::Exchange exchange = connection.send(std::move(copy));
-      if (!exchange.ok()) {
-        state.SkipWithError(("the exchange failed: " + exchange.error).c_str());
-        break;
-      }
-    }
-    if (const std::optional<double> peak = childPeakMiB("RavelNookFinder")) {
-      state.counters["peak_rss_MiB"] = *peak;
-    }
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const nlohmann::json request = menuRequest(count);
+  InProcess inProcess(folder, count);
+
+  host::ConnectionOptions options;
+  options.executable = RAVELNOOK_EXTENSION_EXECUTABLE;
+  options.environment = {"XDG_CONFIG_HOME=" + folder.configHome()};
+  options.timeout = std::chrono::seconds(60);
+  host::ExtensionConnection connection(options);
+  // The first exchange also starts the process; it is not timed.
+  const host::Exchange first = connection.send(request);
+  if (!first.ok() || !first.reply.contains("menu")) {
+    state.SkipWithError(("no menu from the extension: " + first.error).c_str());
+    return;
+  }
+  // send() takes its request by value; the copies are made before the loop.
+  std::vector<nlohmann::json> copies;
+  bool failed = false;
+  runPaired(
+      state,
+      [&] {
+        if (copies.empty()) copies.assign(8, request);
+        const host::Exchange exchange = connection.send(std::move(copies.back()));
+        copies.pop_back();
+        failed = failed || !exchange.ok();
+      },
+      inProcess);
+  if (failed) state.SkipWithError("an exchange failed");
+  if (const std::optional<double> peak = childPeakMiB("RavelNookFinder")) {
+    state.counters["peak_rss_MiB"] = *peak;
   }
 }
 #endif
@@ -103,9 +117,11 @@ void BM_RoundTrip(benchmark::State& state) {
 void BM_ServeLine(benchmark::State& state) {
   SelectionFolder& folder = SelectionFolder::shared();
   folder.publish({});
-  nlohmann::json request = menuRequest(static_cast<std::size_t>(state.range(0)));
+  const auto count = static_cast<std::size_t>(state.range(0));
+  nlohmann::json request = menuRequest(count);
   request["id"] = 1;
   const std::string line = request.dump();
+  InProcess inProcess(folder, count);
   RealPlatform real(folder.configHome());
   extensionkit::RequestServer server(real.session(), real.principal(), linuxplatform::encodePNG);
   const std::vector<std::string> reply = server.handleLine(line);
@@ -113,15 +129,25 @@ void BM_ServeLine(benchmark::State& state) {
     state.SkipWithError("the line gave no menu");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(server.handleLine(line));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+  // Each side runs on its own platform (the server's session clears its
+  // context after every line).
+  runPaired(
+      state,
+      [&] {
+        real.reinstall();
+        benchmark::DoNotOptimize(server.handleLine(line));
+      },
+      [&] {
+        inProcess.real.reinstall();
+        inProcess();
+      });
 }
 
 const bool registered = [] {
   for (const std::int64_t count : {1, 10'000, 100'000}) {
-    benchmark::RegisterBenchmark("serve/builtin", BM_ServeLine)->Arg(count)->UseRealTime();
+    benchmark::RegisterBenchmark("serve/builtin", BM_ServeLine)->Arg(count)->UseManualTime();
 #ifdef RAVELNOOK_EXTENSION_EXECUTABLE
-    benchmark::RegisterBenchmark("roundtrip/builtin", BM_RoundTrip)->Arg(count)->UseRealTime();
+    benchmark::RegisterBenchmark("roundtrip/builtin", BM_RoundTrip)->Arg(count)->UseManualTime();
 #endif
   }
   return true;
