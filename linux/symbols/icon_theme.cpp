@@ -94,16 +94,17 @@ std::vector<std::string> splitList(std::string_view value) {
 // pair before the first group, is no index at all (none). Scanning for the
 // few keys a lookup uses keeps every lookup, which reads the index anew,
 // cheap.
+// The types are views into the index's text.
 struct ThemeIndex final {
-  std::vector<std::string> directories;                   // Directories, then ScaledDirectories
-  std::map<std::string, std::string, std::less<>> types;  // folder -> Type
+  std::vector<std::string> directories;                // Directories, then ScaledDirectories
+  std::map<std::string_view, std::string_view> types;  // folder -> Type
 };
 
 std::optional<ThemeIndex> parseThemeIndex(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
-  std::optional<std::string> group;
-  std::string directories, scaledDirectories;
-  std::map<std::string, std::string, std::less<>> types;
+  std::optional<std::string_view> group;
+  std::string_view directories, scaledDirectories;
+  std::map<std::string_view, std::string_view> types;
   while (!text.empty()) {
     const std::size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
@@ -116,7 +117,7 @@ std::optional<ThemeIndex> parseThemeIndex(std::string_view text) {
       if (close == std::string_view::npos || !withoutLeadingSpace(line.substr(close + 1)).empty()) {
         return std::nullopt;
       }
-      group = std::string(line.substr(1, close - 1));
+      group = line.substr(1, close - 1);
       continue;
     }
     const std::size_t equals = line.find('=');
