@@ -13,8 +13,10 @@ all: build
 deps:
 	@scripts/install-deps
 
+# The benchmarks have a build of their own (make bench), so the everyday build
+# and CI skip compiling them.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
