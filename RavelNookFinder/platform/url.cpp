@@ -6,6 +6,7 @@
 // received from the host, answers the same way.
 #include "RavelNookFinder/platform/url.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ravelnook::platform {
@@ -92,7 +93,9 @@ Parts splitAfterScheme(std::string_view rest) {
     parts.authority = rest.substr(0, end);
     rest.remove_prefix(end);
   }
-  parts.path = rest.substr(0, scanUntil(rest, [](char c) { return c == '?' || c == '#'; }));
+  // The path runs to the query or the fragment: two byte searches, which
+  // are far cheaper than a scan over a long path.
+  parts.path = rest.substr(0, std::min(rest.find('?'), rest.find('#')));
   return parts;
 }
 
