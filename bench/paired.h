@@ -7,43 +7,71 @@
 //
 // The benchmark's time is the measurement's (manual time); the counters
 // reference_ns (the reference's time per iteration) and ratio (measurement
-// over reference, summed over all iterations) go beside it.
+// over reference, summed over all iterations) go beside it, and the CPU
+// time of this thread per iteration split into user and system time for
+// both (user_ns, sys_ns, reference_user_ns, reference_sys_ns), which shows
+// whether a gap is the code's own work or its system calls.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 
 namespace ravelnook::bench {
 
+struct CpuSeconds final {
+  double user = 0;
+  double system = 0;
+};
+
+inline CpuSeconds threadCpu() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 template <typename Measured, typename Reference>
 void runPaired(benchmark::State& state, Measured&& measured, Reference&& reference) {
   using Clock = std::chrono::steady_clock;
-  auto timed = [](auto& run) {
+  struct Totals {
+    double wall = 0, user = 0, system = 0;
+  };
+  auto timed = [](auto& run, Totals& totals) {
+    const CpuSeconds cpuBefore = threadCpu();
     const auto start = Clock::now();
     run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const CpuSeconds cpuAfter = threadCpu();
+    totals.wall += wall;
+    totals.user += cpuAfter.user - cpuBefore.user;
+    totals.system += cpuAfter.system - cpuBefore.system;
+    return wall;
   };
-  double measuredSeconds = 0;
-  double referenceSeconds = 0;
+  Totals measuredTotals;
+  Totals referenceTotals;
   bool referenceFirst = true;
   for (auto _ : state) {
     double measuredTime = 0;
     if (referenceFirst) {
-      referenceSeconds += timed(reference);
-      measuredTime = timed(measured);
+      timed(reference, referenceTotals);
+      measuredTime = timed(measured, measuredTotals);
     } else {
-      measuredTime = timed(measured);
-      referenceSeconds += timed(reference);
+      measuredTime = timed(measured, measuredTotals);
+      timed(reference, referenceTotals);
     }
     referenceFirst = !referenceFirst;
-    measuredSeconds += measuredTime;
     state.SetIterationTime(measuredTime);
   }
   const auto iterations = static_cast<double>(state.iterations());
-  if (iterations == 0 || referenceSeconds <= 0) return;
-  state.counters["reference_ns"] = referenceSeconds * 1e9 / iterations;
-  state.counters["ratio"] = measuredSeconds / referenceSeconds;
+  if (iterations == 0 || referenceTotals.wall <= 0) return;
+  state.counters["reference_ns"] = referenceTotals.wall * 1e9 / iterations;
+  state.counters["ratio"] = measuredTotals.wall / referenceTotals.wall;
+  state.counters["user_ns"] = measuredTotals.user * 1e9 / iterations;
+  state.counters["sys_ns"] = measuredTotals.system * 1e9 / iterations;
+  state.counters["reference_user_ns"] = referenceTotals.user * 1e9 / iterations;
+  state.counters["reference_sys_ns"] = referenceTotals.system * 1e9 / iterations;
 }
 
 }  // namespace ravelnook::bench
