@@ -32,16 +32,57 @@ std::string lowercasedForSuffixTest(std::string_view name) {
   return lowered;
 }
 
-// Step 5: the name ends with a suffix (tested in order) and has at least one
-// character in front of it. A suffix starts with ".", which begins a
-// character of its own, so a byte in front of the suffix means a character
-// in front of it. (The one exception, a prepended concatenation mark such as
-// U+0600 joining the dot's character, is judged by its bytes.)
+// Whether `c` is a prepended concatenation mark (Grapheme_Cluster_Break =
+// Prepend): such a character joins the character after it into one.
+bool isPrepend(char32_t c) {
+  return (c >= 0x0600 && c <= 0x0605) || c == 0x06DD || c == 0x070F || c == 0x0890 || c == 0x0891 ||
+         c == 0x08E2 || c == 0x0D4E || c == 0x110BD || c == 0x110CD || c == 0x111C2 ||
+         c == 0x111C3 || c == 0x1193F || c == 0x11941 || c == 0x11A3A ||
+         (c >= 0x11A84 && c <= 0x11A89) || c == 0x11D46 || c == 0x11F02;
+}
+
+// The last code point of `text` when it ends in well-formed UTF-8, else none.
+std::optional<char32_t> lastCodePoint(std::string_view text) {
+  std::size_t start = text.size();
+  while (start > 0 && text.size() - start < 4 &&
+         (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+    --start;
+  }
+  if (start == 0) return std::nullopt;
+  --start;
+  const auto lead = static_cast<unsigned char>(text[start]);
+  const std::size_t length = text.size() - start;
+  char32_t c;
+  if (lead < 0x80 && length == 1) return lead;
+  if ((lead & 0xE0) == 0xC0 && length == 2) {
+    c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0 && length == 3) {
+    c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0 && length == 4) {
+    c = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  for (std::size_t i = start + 1; i < text.size(); ++i) {
+    c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  }
+  return c;
+}
+
+// Step 5: the name ends with a suffix (tested in order) and has more
+// characters than it, counting user-perceived characters. A suffix is ASCII
+// and starts with ".", so it stands as characters of its own at the end of
+// the name, and a character remains in front of it, exactly when some byte
+// precedes it and that byte does not end a prepended mark (which would join
+// the dot into its own character).
 bool hasArchiveSuffix(std::string_view name, std::span<const std::string_view> suffixes) {
   const std::string lowered = lowercasedForSuffixTest(name);
   for (std::string_view suffix : suffixes) {
-    // A name that is exactly the suffix is not an archive by this entry.
-    if (lowered.size() > suffix.size() && lowered.ends_with(suffix)) return true;
+    if (lowered.size() <= suffix.size() || !lowered.ends_with(suffix)) continue;
+    const std::string_view front =
+        std::string_view(lowered).substr(0, lowered.size() - suffix.size());
+    const std::optional<char32_t> before = lastCodePoint(front);
+    if (!before || !isPrepend(*before)) return true;
   }
   return false;
 }

@@ -138,6 +138,7 @@ TEST_F(MenuRequest, ClickPointTruncatesTowardZeroAndUsesTheFirstScreen) {
       {{-3.7, 1200.0}, {{{0, 0}, {1728, 1117}}}, "-3,-83"},
       {{100.9, 0.5}, {{{0, 0}, {1728, 1117}}, {{1728, 0}, {1920, 2000}}}, "100,1116"},
       {{5, 5}, {{{0, 100}, {10, 17}}}, "5,112"},
+      {{1, 1}, {{{0, 100}, {10, -50}}}, "1,99"},  // a negative height: the top edge is y
       {{5, 5}, {}, std::nullopt},
       {{inf, 5}, {{{0, 0}, {10, 10}}}, std::nullopt},
       {{5, std::numeric_limits<double>::quiet_NaN()}, {{{0, 0}, {10, 10}}}, std::nullopt},

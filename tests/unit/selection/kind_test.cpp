@@ -64,6 +64,9 @@ TEST_F(Kind, FilesAreClassifiedByNameThenType) {
       {"\xE2\x80\xA6.tar", "archive"},        // one non-ASCII character is enough in front
       {"archive.zip\xCC\x81", std::nullopt},  // a combining mark ends the name: not ".zip"
       {"bad\xFF.zip", "archive"},             // bytes that are not UTF-8 do not break it
+      {"x\xD8\x80.zip", std::nullopt},        // U+0600 joins the dot: the name does not end in ".zip"
+      {"\xD8\x80.gz", std::nullopt},          // nor is anything left in front of the suffix
+      {"x\xD8\x80" "a.zip", "archive"},        // a mark that joins another letter leaves ".zip" intact
   };
   for (const Case& c : cases) {
     const std::string path = std::string("/home/u/") + c.name;
