@@ -4,15 +4,9 @@
 
 #include <filesystem>
 
+#include "RavelNookFinder/platform/url.h"
+
 namespace ravelnook::host::cli {
-namespace {
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-}  // namespace
 
 std::string absolutePath(std::string_view path) {
   std::filesystem::path p{std::string(path)};
@@ -24,18 +18,8 @@ std::string absolutePath(std::string_view path) {
 
 std::string fileURL(std::string_view path) {
   const std::string absolute = absolutePath(path);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (const char byte : absolute) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (isUnreserved(c) || c == '/') {
-      url += byte;
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
+  // Every byte but the unreserved ones and "/" escaped: any path travels.
+  std::string url = "file://" + platform::percentEncode(absolute, "/");
   struct stat info {};
   if (absolute != "/" && stat(absolute.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) url += '/';
   return url;
