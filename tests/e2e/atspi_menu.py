@@ -8,8 +8,10 @@
   atspi_menu.py --app NAME focused LABEL   waits until the item LABEL has the
                                            focus (a submenu's header, once it
                                            slid in)
-  atspi_menu.py --app NAME where LABEL     prints the screen centre "X Y" of
+  atspi_menu.py --app NAME where LABEL     prints the screen box "X Y W H" of
                                            the item LABEL (to point at it)
+  atspi_menu.py --app NAME opened LABEL    waits until the submenu item LABEL
+                                           shows its submenu
   atspi_menu.py --app NAME shown TEXT      waits until something in the
                                            application has a name containing
                                            TEXT
@@ -69,6 +71,7 @@ def collect(node, found, parent, depth, parent_role=None):
                 "role": role,
                 "sensitive": states.contains(Atspi.StateType.SENSITIVE),
                 "focused": states.contains(Atspi.StateType.FOCUSED),
+                "showing": states.contains(Atspi.StateType.SHOWING),
                 "in": parent,
             }))
             if role == "menu":
@@ -149,6 +152,12 @@ def main():
                                for _, info in open_menu_items(app_name)),
                    f"{labels[0]} not focused")
         return
+    if command == "opened":
+        def opened():
+            items = open_menu_items(app_name)
+            return any(info["in"] == labels[0] and info["showing"] for _, info in items)
+        wait_until(opened, f"the submenu of {labels[0]} did not open")
+        return
     items = wait_for(app_name, labels)
     if command == "wait":
         print(json.dumps([info for _, info in items], ensure_ascii=False))
@@ -160,7 +169,7 @@ def main():
         Atspi.Action.do_action(node, 0)
     elif command == "where":
         box = node.get_extents(Atspi.CoordType.SCREEN)
-        print(box.x + box.width // 2, box.y + box.height // 2)
+        print(box.x, box.y, box.width, box.height)
     else:
         sys.exit(f"atspi_menu: unknown command {command}")
 

@@ -82,23 +82,24 @@ e2e_module() {
   e2e_mounts+=("$dir")
 }
 
-# The private desktop: $home with $folder (Pictures, holding photo.jpg), the
+# The private desktop (the paths are set at once, the files made by
+# e2e_desktop): $home with $folder (Pictures, holding photo.jpg), the
 # published menu and link token, and the stub handler for ravelnook: links.
 # The stub notes each link as "raised LINK" when the launch asked for the
 # application to come to the front (it then carries a startup-notification
 # ID) and " LINK" when not.
+home="$tmp/home"
+config="$home/.config"
+data="$home/.local/share"
+runtime="$tmp/runtime"
+folder="$home/Pictures"
+links="$tmp/links"
 e2e_desktop() {
-  home="$tmp/home"
-  config="$home/.config"
-  data="$home/.local/share"
-  runtime="$tmp/runtime"
   mkdir -p "$config/gtk-3.0" "$data/applications" "$home/.cache" "$runtime"
   chmod 700 "$runtime"
-  folder="$home/Pictures"
   mkdir -p "$folder"
   printf 'x' >"$folder/photo.jpg"
 
-  links="$tmp/links"
   cat >"$tmp/link-stub" <<EOF
 #!/bin/sh
 printf '%s\n' "\${DESKTOP_STARTUP_ID:+raised} \$1" >>'$links'
