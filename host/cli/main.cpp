@@ -132,5 +132,9 @@ int main(int argc, char* argv[]) {
     std::cout << cli::kUsage;
     return 0;
   }
+  if (options->version) {
+    std::cout << "ravelnook-host " RAVELNOOK_VERSION "\n";
+    return 0;
+  }
   return cli::run(*options);
 }

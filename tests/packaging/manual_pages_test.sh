@@ -7,7 +7,7 @@ build=$1; shift
 failures=0
 for command in "$@"; do
   page=$build/man/$command.1
-  warnings=$(groff -man -ww -z "$page" 2>&1)
+  warnings=$(groff -Kutf-8 -man -ww -z "$page" 2>&1)
   if [ -n "$warnings" ]; then echo "FAIL: $command.1: $warnings" >&2; failures=$((failures + 1)); fi
   [ -x "$build/bin/$command" ] || continue
   rendered=$(MANWIDTH=200 man -l -P cat "$page" 2>/dev/null)
