@@ -10,7 +10,13 @@ set(RAVELNOOK_EXTENSION_DIR "${CMAKE_INSTALL_LIBEXECDIR}/ravelnook")
 set(RAVELNOOK_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/ravelnook")
 set(RAVELNOOK_EXTENSION_INSTALL_PATH
   "${CMAKE_INSTALL_FULL_LIBEXECDIR}/ravelnook/RavelNookFinder")
-set(CMAKE_INSTALL_RPATH "${CMAKE_INSTALL_FULL_LIBDIR}/ravelnook")
+# Run paths relative to the program ($ORIGIN), so an installation staged in a
+# DESTDIR runs as well as the installed one.
+file(RELATIVE_PATH RAVELNOOK_LIBDIR_FROM_BINDIR
+  "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/ravelnook")
+file(RELATIVE_PATH RAVELNOOK_LIBDIR_FROM_EXTENSION_DIR
+  "${CMAKE_INSTALL_FULL_LIBEXECDIR}/ravelnook" "${CMAKE_INSTALL_FULL_LIBDIR}/ravelnook")
+set(CMAKE_INSTALL_RPATH "$ORIGIN/${RAVELNOOK_LIBDIR_FROM_BINDIR}")
 
 # Which folder a file-manager module goes to:
 #   prefix  the file manager's module folder moved under CMAKE_INSTALL_PREFIX
@@ -31,9 +37,19 @@ function(ravelnook_install_command target)
   install(TARGETS ${target} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endfunction()
 
-# Installs our shared libraries into the private library folder.
+# Installs our shared libraries into the private library folder, where they
+# find each other.
 function(ravelnook_install_private_library)
+  set_target_properties(${ARGN} PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS ${ARGN} LIBRARY DESTINATION "${RAVELNOOK_PRIVATE_LIBDIR}")
+endfunction()
+
+# Installs the extension executable and its bundle files (read beside it).
+function(ravelnook_install_extension target)
+  set_target_properties(${target} PROPERTIES
+    INSTALL_RPATH "$ORIGIN/${RAVELNOOK_LIBDIR_FROM_EXTENSION_DIR}")
+  install(TARGETS ${target} RUNTIME DESTINATION "${RAVELNOOK_EXTENSION_DIR}")
+  install(FILES ${ARGN} DESTINATION "${RAVELNOOK_EXTENSION_DIR}")
 endfunction()
 
 # ravelnook_install_module(TARGET target NAME "GNOME Files" PACKAGE libnautilus-extension-4
