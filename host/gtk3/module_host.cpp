@@ -1,6 +1,7 @@
 #include "host/gtk3/module_host.h"
 
 #include "host/gtk3/menu_rows.h"
+#include "ravelnook/version.h"
 
 namespace ravelnook::gtk3 {
 namespace {
