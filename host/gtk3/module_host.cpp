@@ -1,5 +1,6 @@
 #include "host/gtk3/module_host.h"
 
+#include "host/gtk3/appearance.h"
 #include "host/gtk3/menu_rows.h"
 #include "ravelnook/version.h"
 
@@ -18,11 +19,20 @@ std::string extensionExecutable() {
   return chosen != nullptr && *chosen != '\0' ? chosen : RAVELNOOK_EXTENSION_INSTALL_PATH;
 }
 
+static std::shared_ptr<host::core::MenuHost> makeHost() {
+  host::core::HostOptions options;
+  options.executable = extensionExecutable();
+  options.appearance =
+      std::make_shared<ThemeAppearance>(std::make_shared<host::core::DesktopAppearance>());
+  return std::make_shared<host::core::MenuHost>(std::move(options));
+}
+
 ModuleHost::ModuleHost(std::function<void(std::uint64_t kind)> menuReady)
-    : host_(std::make_shared<host::core::MenuHost>(
-          host::core::HostOptions{.executable = extensionExecutable()})),
-      icons_(runtimeDir()) {
+    : host_(makeHost()), icons_(runtimeDir()) {
   host_->setMenuReady(std::move(menuReady));
+  // The first menu is asked for soon after the window opens: the extension
+  // should be running by then to answer in time.
+  host_->prepare();
   mendMenuRows();
 }
 

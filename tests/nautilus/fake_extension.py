@@ -3,7 +3,9 @@
 
 Its behaviour is read, on every request, from the JSON file named by
 RAVELNOOK_FAKE_CONTROL: {"mode": ..., "suffix": ..., "directories": [...],
-"link": ...} (suffix is added to titles; link replaces the click's link).
+"link": ..., "items": [...], "delay": S} (suffix is added to titles; link replaces
+the click's link; items replaces the menu's items; delay holds every menu
+reply back for S seconds).
 Modes: "menu" (answers), "hang" (reads but never answers), "die" (exits on
 reading a request), "exit-after-menu" (answers, and exits after a menu reply), "error"
 (answers every request with an error). Every start appends a line to the
@@ -16,6 +18,7 @@ target is left out when the click carries none.
 import json
 import os
 import sys
+import time
 import urllib.parse
 
 
@@ -73,6 +76,10 @@ def main():
             send({"id": rid, "directoryURLs": settings.get("directories", ["file:///"])})
         elif op == "menu":
             last_kind = request.get("kind")
+            time.sleep(settings.get("delay", 0))
+            if "items" in settings:
+                send({"id": rid, "menu": {"title": "", "items": settings["items"]}})
+                continue
             send({"id": rid, "menu": {"title": "", "items": menu_for(request, settings.get("suffix", ""))}})
         elif op == "click":
             query = [("kind", str(last_kind)), ("tag", str(request.get("tag")))]
