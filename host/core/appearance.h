@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace ravelnook::nautilus {
+namespace ravelnook::host::core {
 
 inline constexpr const char* kDarkAppearance = "NSAppearanceNameDarkAqua";
 inline constexpr const char* kLightAppearance = "NSAppearanceNameAqua";
@@ -30,4 +30,4 @@ class DesktopAppearance final {
   GSettings* settings_ = nullptr;
 };
 
-}  // namespace ravelnook::nautilus
+}  // namespace ravelnook::host::core
