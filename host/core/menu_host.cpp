@@ -71,7 +71,9 @@ class RequestClicks final : public ClickTarget {
 
 MenuHost::MenuHost(HostOptions options)
     : options_(std::move(options)),
-      channel_(ConnectionOptions{options_.executable, {}, {}, options_.menuTimeout}) {}
+      channel_(ConnectionOptions{options_.executable, {}, {}, options_.menuTimeout}),
+      appearance_(options_.appearance ? options_.appearance
+                                      : std::make_shared<const DesktopAppearance>()) {}
 
 void MenuHost::setMenuReady(std::function<void(std::uint64_t)> menuReady) {
   menuReady_ = std::move(menuReady);
@@ -80,7 +82,7 @@ void MenuHost::setMenuReady(std::function<void(std::uint64_t)> menuReady) {
 std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::milliseconds wait) {
   if (!channel_.busy() && !channel_.running()) forgetProcess();
   auto request =
-      std::make_shared<const MenuRequest>(MenuRequest{std::move(context), appearance_.name()});
+      std::make_shared<const MenuRequest>(MenuRequest{std::move(context), appearance_->name()});
   Slot& slot = slotFor(request->context.kind);
   if (slot.answered && sameAsk(*slot.answered, *request)) {
     slot.wanted = slot.answered;

@@ -42,6 +42,8 @@ struct HostOptions final {
   // the extension; after this long, such an answer also asks it anew, and
   // a different menu is announced like a late reply.
   std::chrono::milliseconds refreshAfter{2000};
+  // The desktop's light or dark preference; GNOME's color-scheme when null.
+  std::shared_ptr<const AppearanceSource> appearance;
 };
 
 // One menu request as it was sent; kept by the entries built from its reply.
@@ -108,7 +110,7 @@ class MenuHost final : public std::enable_shared_from_this<MenuHost> {
 
   HostOptions options_;
   ExtensionChannel channel_;
-  DesktopAppearance appearance_;
+  std::shared_ptr<const AppearanceSource> appearance_;
   std::function<void(std::uint64_t)> menuReady_;
   Slot items_, background_;
   // Both describe the running process and are dropped with it.

@@ -129,8 +129,9 @@ static void ravelnook_menu_provider_class_finalize(RavelNookMenuProviderClass* /
 
 G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
   ravelnook_menu_provider_register_type(module);
-  auto host = std::make_shared<MenuHost>(
-      ravelnook::host::core::HostOptions{.executable = extensionExecutable()});
+  ravelnook::host::core::HostOptions options;
+  options.executable = extensionExecutable();
+  auto host = std::make_shared<MenuHost>(std::move(options));
   host->setMenuReady(announceMenuReady);
   // The first right-click opens its menu at once: the extension should be
   // running by then to answer within the wait.
