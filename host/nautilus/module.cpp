@@ -16,6 +16,7 @@ extern "C" {
 #include "host/core/menu_host.h"
 #include "host/nautilus/file_infos.h"
 #include "host/nautilus/menu_items.h"
+#include "ravelnook/version.h"
 
 namespace {
 
