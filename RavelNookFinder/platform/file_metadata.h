@@ -27,9 +27,11 @@ class FileMetadata {
   // getxattr(path, name, NULL, 0, 0, 0): the size of the attribute's value,
   // symbolic links followed, no data copied. `name` is the attribute as the
   // extension knows it ("com.apple.quarantine"); the platform maps it to its
-  // own namespace. OK with *size (possibly 0) when the attribute exists;
-  // NotFound exactly when the item has no attribute of that name; IOError
-  // for every other failure (no such file, access refused, unsupported).
+  // own namespace, and may answer a mark of its own held under several
+  // names by presence alone (*size 0). OK with *size (possibly 0) when the
+  // attribute exists; NotFound exactly when the item has no attribute of that
+  // name, also because its file system holds no attributes at all; IOError
+  // for every other failure (no such file, access refused).
   virtual Status extendedAttributeSize(const std::string& fileSystemPath, std::string_view name,
                                        std::int64_t* size) = 0;
 };

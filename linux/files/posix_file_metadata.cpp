@@ -7,12 +7,16 @@
 #include <cstring>
 #include <utility>
 
+#include "linux/files/download_mark.h"
+
 namespace ravelnook::linuxplatform {
 namespace {
 
 using platform::Status;
 
 constexpr std::string_view kUserNamespace = "user.";
+// The name the extension asks for; on Linux it stands for the download mark.
+constexpr std::string_view kQuarantine = "com.apple.quarantine";
 
 bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
@@ -47,6 +51,12 @@ Status PosixFileMetadata::extendedAttributeSize(const std::string& fileSystemPat
   if (fileSystemPath.empty() || holdsNul(fileSystemPath) || holdsNul(name)) {
     return Status::IOError("invalid path or attribute name", EINVAL);
   }
+  if (name == kQuarantine) {
+    const Status marked =
+        downloadMark({AT_FDCWD, fileSystemPath.c_str(), fileSystemPath.c_str()}, calls_);
+    if (marked.ok()) *size = 0;
+    return marked;
+  }
   std::string attribute = std::string(kUserNamespace) + std::string(name);
   const ssize_t result = ::getxattr(fileSystemPath.c_str(), attribute.c_str(), nullptr, 0);
   if (result >= 0) {
@@ -56,7 +66,7 @@ Status PosixFileMetadata::extendedAttributeSize(const std::string& fileSystemPat
   const int error = errno;
   // The usual answer for an unmarked file, asked once per selected item: its
   // message is only the attribute's name, so the common case builds no text.
-  if (error == ENODATA) return Status::NotFound(std::move(attribute));
+  if (error == ENODATA || holdsNoAttributes(error)) return Status::NotFound(std::move(attribute));
   return Status::IOError(fileSystemPath + ": " + attribute + ": " + std::strerror(error), error);
 }
 

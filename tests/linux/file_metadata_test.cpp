@@ -18,7 +18,9 @@ using platform::ResourceKey;
 using platform::URL;
 
 constexpr char kQuarantine[] = "com.apple.quarantine";
-constexpr char kStoredName[] = "user.com.apple.quarantine";
+// Any name but the quarantine mark's is asked for by itself, with its size.
+constexpr char kTag[] = "com.example.tag";
+constexpr char kStoredName[] = "user.com.example.tag";
 
 void setAttribute(const std::string& path, const std::string& value) {
   ASSERT_EQ(::setxattr(path.c_str(), kStoredName, value.data(), value.size(), 0), 0)
@@ -39,7 +41,7 @@ class FileMetadataTest : public ::testing::Test {
   std::unique_ptr<platform::FileMetadata> files = linuxplatform::makeFileMetadata();
 };
 
-TEST_F(FileMetadataTest, QuarantineQueryGivesSizePresenceAbsenceOrFailure) {
+TEST_F(FileMetadataTest, AttributeQueryGivesSizePresenceAbsenceOrFailure) {
   writeFile(folder / "marked", "x");
   setAttribute(folder / "marked", "0081;5f1a2b3c;Safari;");
   writeFile(folder / "marked-empty", "x");
@@ -68,7 +70,7 @@ TEST_F(FileMetadataTest, QuarantineQueryGivesSizePresenceAbsenceOrFailure) {
     SCOPED_TRACE(c.name);
     std::int64_t size = -1;
     const platform::Status status =
-        files->extendedAttributeSize(folder / c.name, kQuarantine, &size);
+        files->extendedAttributeSize(folder / c.name, kTag, &size);
     switch (c.answer) {
       case kSize:
         ASSERT_TRUE(status.ok()) << status.message();

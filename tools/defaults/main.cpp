@@ -11,13 +11,17 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "RavelNookFinder/text/input_rules.h"
 #include "linux/defaults/domain_name.h"
 #include "linux/defaults/property_list_file.h"
 #include "linux/platform/linux_platform.h"
 #include "tools/defaults/arguments.h"
 #include "tools/defaults/atomic_write.h"
+#include "tools/defaults/domain_store.h"
 #include "tools/defaults/value_text.h"
+#include "ravelnook/version.h"
 
 namespace ravelnook::defaultstool {
 namespace {
@@ -35,11 +39,7 @@ int fail(const std::string& message) {
   return kFailure;
 }
 
-struct Domain final {
-  std::string name;
-  std::string folder;
-  std::string path;
-};
+using Domain = DomainFile;
 
 std::string describe(const Status& status) { return status.message(); }
 
@@ -79,90 +79,17 @@ int readCommand(const Domain& domain, const Command& command) {
   return 0;
 }
 
-std::string serialize(plist_t root, PropertyListFormat format) {
-  char* bytes = nullptr;
-  uint32_t length = 0;
-  std::string out;
-  if (format == PropertyListFormat::kBinary) {
-    plist_to_bin(root, &bytes, &length);
-    if (bytes) out.assign(bytes, length), plist_to_bin_free(bytes);
-  } else {
-    plist_to_xml(root, &bytes, &length);
-    if (bytes) out.assign(bytes, length), plist_to_xml_free(bytes);
-  }
-  return out;
-}
-
-// Writes `list` in its format, after checking that the bytes parse back with
-// `key` holding the same value (a value the format cannot carry is refused
-// before the file is touched).
-int store(const Domain& domain, const PropertyList& list, const std::string& key) {
-  const std::string bytes = serialize(list.root.get(), list.format);
-  if (bytes.empty()) return fail("cannot encode domain " + domain.name);
-  if (bytes.size() > linuxplatform::kMaxPropertyListBytes) {
-    return fail("domain " + domain.name + " would be too large");
-  }
-  PropertyList check;
-  if (!linuxplatform::parsePropertyList(bytes, &check).ok()) {
-    return fail("cannot encode domain " + domain.name);
-  }
-  plist_t before = plist_dict_get_item(list.root.get(), key.c_str());
-  plist_t after = plist_dict_get_item(check.root.get(), key.c_str());
-  const bool same = before == nullptr
-                        ? after == nullptr
-                        : after != nullptr && valueAlone(before) == valueAlone(after) &&
-                              plist_get_node_type(before) == plist_get_node_type(after);
-  if (!same) return fail("the value cannot be stored in this property-list format");
-  if (Status status = replaceFileAtomically(domain.folder, domain.path, bytes); !status.ok()) {
-    return fail(describe(status));
-  }
-  return 0;
-}
-
-bool isUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length;
-    std::uint32_t codePoint;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xc2 && lead <= 0xdf) {
-      length = 2, codePoint = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-      length = 3, codePoint = lead & 0x0f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-      length = 4, codePoint = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      codePoint = codePoint << 6 | (next & 0x3f);
-    }
-    const std::uint32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (codePoint < minimum || codePoint > 0x10ffff ||
-        (codePoint >= 0xd800 && codePoint <= 0xdfff)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
+// Writes `list` after checking that `key` keeps its value in the format.
+int storeKey(const Domain& domain, const PropertyList& list, const std::string& key) {
+  const Status status = store(domain, list, {key});
+  return status.ok() ? 0 : fail(describe(status));
 }
 
 bool parseHex(std::string_view digits, std::string* bytes) {
   if (digits.size() % 2 != 0) return false;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   for (std::size_t i = 0; i < digits.size(); i += 2) {
-    const int high = nibble(digits[i]);
-    const int low = nibble(digits[i + 1]);
+    const int high = text::hexDigitValue(digits[i]);
+    const int low = text::hexDigitValue(digits[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes->push_back(static_cast<char>(high << 4 | low));
   }
@@ -208,7 +135,7 @@ int makeValue(const Command& command, PlistPtr* value) {
   std::string bytes;
   switch (command.source) {
     case ValueSource::kString:
-      if (!isUtf8(command.value)) return fail("the string is not valid UTF-8");
+      if (!text::isValidUtf8(command.value)) return fail("the string is not valid UTF-8");
       value->reset(plist_new_string(command.value.c_str()));
       return 0;
     case ValueSource::kHex:
@@ -224,44 +151,29 @@ int makeValue(const Command& command, PlistPtr* value) {
   return 0;
 }
 
-// Loads the domain to change it: a missing file is an empty XML domain when
-// `mayCreate`; a file that does not parse is refused.
-int loadForChange(const Domain& domain, bool mayCreate, PropertyList* list) {
-  const Status status = linuxplatform::readPropertyList(domain.path, list);
-  if (status.IsNotFound() && mayCreate) {
-    list->root.reset(plist_new_dict());
-    list->format = PropertyListFormat::kXML;
-    return 0;
-  }
-  if (status.IsNotFound()) return fail("domain " + domain.name + " does not exist");
-  if (!status.ok()) return fail(describe(status) + "; not changed");
-  return 0;
-}
-
-// XML 1.0 cannot carry most control characters, and its readers turn a
-// carriage return into a line feed; libplist writes them unescaped.
-bool xmlCanCarry(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 && c != '\t' && c != '\n') return false;
-  }
-  return true;
+// Loads the domain to change it; a file that does not parse is refused.
+int loadDomain(const Domain& domain, bool mayCreate, PropertyList* list) {
+  const Status status = defaultstool::loadForChange(domain, mayCreate, list);
+  return status.ok() ? 0 : fail(describe(status));
 }
 
 int writeCommand(const Domain& domain, const Command& command) {
   PlistPtr value;
   if (int failed = makeValue(command, &value)) return failed;
-  if (Status status = makeFolders(domain.folder); !status.ok()) return fail(describe(status));
-  FolderLock lock;
-  if (Status status = lock.acquire(domain.folder); !status.ok()) return fail(describe(status));
-  PropertyList list;
-  if (int failed = loadForChange(domain, /*mayCreate=*/true, &list)) return failed;
-  if (list.format == PropertyListFormat::kXML &&
-      (!xmlCanCarry(*command.key) ||
-       (command.source == ValueSource::kString && !xmlCanCarry(command.value)))) {
-    return fail("an XML property list cannot hold control characters other than tab and line feed");
-  }
-  plist_dict_set_item(list.root.get(), command.key->c_str(), value.release());
-  return store(domain, list, *command.key);
+  const Status status = updateDomain(
+      domain, [&](PropertyList& list, std::vector<std::string>& changed) {
+        if (list.format == PropertyListFormat::kXML &&
+            (!xmlCanCarry(*command.key) ||
+             (command.source == ValueSource::kString && !xmlCanCarry(command.value)))) {
+          return Status::IOError(
+              "an XML property list cannot hold control characters other than tab and line "
+              "feed");
+        }
+        plist_dict_set_item(list.root.get(), command.key->c_str(), value.release());
+        changed.push_back(*command.key);
+        return Status::OK();
+      });
+  return status.ok() ? 0 : fail(describe(status));
 }
 
 int deleteCommand(const Domain& domain, const Command& command) {
@@ -277,12 +189,12 @@ int deleteCommand(const Domain& domain, const Command& command) {
     return fail(describe(status));
   }
   PropertyList list;
-  if (int failed = loadForChange(domain, /*mayCreate=*/false, &list)) return failed;
+  if (int failed = loadDomain(domain, /*mayCreate=*/false, &list)) return failed;
   if (plist_dict_get_item(list.root.get(), command.key->c_str()) == nullptr) {
     return fail("key " + quoted(*command.key) + " does not exist in domain " + domain.name);
   }
   plist_dict_remove_item(list.root.get(), command.key->c_str());
-  return store(domain, list, *command.key);
+  return storeKey(domain, list, *command.key);
 }
 
 int run(int argc, const char* const* argv) {
@@ -296,13 +208,16 @@ int run(int argc, const char* const* argv) {
     std::cout << usageText();
     return 0;
   }
+  if (command->verb == Verb::kVersion) {
+    std::cout << "ravelnook-defaults " RAVELNOOK_VERSION "\n";
+    return 0;
+  }
   if (!linuxplatform::isValidDomainName(command->domain)) {
     return fail("invalid domain name " + quoted(command->domain) +
                 " (it must not be empty, \".\" or \"..\", or hold \"/\")");
   }
   const linuxplatform::Environment env = linuxplatform::Environment::fromProcess();
-  Domain domain{command->domain, env.defaultsFolder(),
-                linuxplatform::domainFilePath(env.defaultsFolder(), command->domain)};
+  const Domain domain = domainFile(env.defaultsFolder(), command->domain);
   switch (command->verb) {
     case Verb::kRead:
       return readCommand(domain, *command);
@@ -311,6 +226,7 @@ int run(int argc, const char* const* argv) {
     case Verb::kDelete:
       return deleteCommand(domain, *command);
     case Verb::kHelp:
+    case Verb::kVersion:
       break;
   }
   return 0;
