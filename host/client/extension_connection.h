@@ -82,12 +82,23 @@ class ExtensionConnection final {
  private:
   struct Process;
   struct Underway;
-  // Ends the process's part in an exchange that failed: it is killed and
-  // reaped, and the next request starts a new one.
-  Exchange abandon(Exchange::Outcome outcome, std::string error, std::vector<OpenLine> opens,
-                   std::vector<std::string> lines);
-  // Reaps a process that closed its end of a pipe.
-  Exchange died(std::vector<OpenLine> opens, std::vector<std::string> lines);
+  using Clock = std::chrono::steady_clock;
+
+  // The steps of one exchange. Each gives false after recording in
+  // `exchange` why the exchange ended without a reply.
+  bool startIfNeeded(Exchange& exchange);
+  bool writeRequest(const nlohmann::json& request, Clock::time_point deadline, Exchange& exchange);
+  bool readUntilReply(long long id, Clock::time_point deadline, std::chrono::milliseconds timeout,
+                      Exchange& exchange);
+  // Takes one line received while waiting for the reply with `id`: an open
+  // line is collected, the reply is recorded (`replied`); false when the
+  // line breaks the protocol.
+  bool takeLine(const std::string& text, long long id, Exchange& exchange, bool& replied);
+  // Ends the process's part in the exchange: it is killed and reaped, and
+  // the next request starts a new one.
+  bool abandon(Exchange& exchange, Exchange::Outcome outcome, std::string error);
+  // Reaps a process that closed its end, and says how it ended.
+  bool died(Exchange& exchange);
 
   ConnectionOptions options_;
   std::unique_ptr<Process> process_;
