@@ -77,10 +77,10 @@ TEST_F(FileMetadataTest, AttributeQueryGivesSizePresenceAbsenceOrFailure) {
         EXPECT_EQ(size, c.size);
         break;
       case kAbsent:
-        EXPECT_TRUE(status.IsNotFound()) << status.message();
+        EXPECT_TRUE(status.isNotFound()) << status.message();
         break;
       case kFailure:
-        EXPECT_TRUE(status.IsIOError()) << status.message();
+        EXPECT_TRUE(status.isIOError()) << status.message();
         break;
     }
   }
@@ -91,12 +91,12 @@ TEST_F(FileMetadataTest, PathsAndNamesWithNulAreFailuresNotOtherFiles) {
   setAttribute(folder / "marked", "1");
   std::int64_t size = -1;
   const std::string withNul = folder / "marked" + std::string("\0tail", 5);
-  EXPECT_TRUE(files->extendedAttributeSize(withNul, kQuarantine, &size).IsIOError());
-  EXPECT_TRUE(files->extendedAttributeSize("", kQuarantine, &size).IsIOError());
+  EXPECT_TRUE(files->extendedAttributeSize(withNul, kQuarantine, &size).isIOError());
+  EXPECT_TRUE(files->extendedAttributeSize("", kQuarantine, &size).isIOError());
   EXPECT_TRUE(files
                   ->extendedAttributeSize(folder / "marked",
                                           std::string_view("com.apple.quarantine\0", 21), &size)
-                  .IsIOError());
+                  .isIOError());
 }
 
 TEST_F(FileMetadataTest, ResourceFlagsComeFromStatFollowingLinks) {
