@@ -113,9 +113,9 @@ TEST_F(DownloadMarkTest, EitherMarkNameMarksAnItemAndNoOtherNameDoes) {
     const char* name;
     Answer answer;
   } others[] = {
-      {"downloaded-dir", Answer::kMarked},     {"link-to-downloaded", Answer::kMarked},
-      {"link-to-plain", Answer::kUnmarked},    {"dangling", Answer::kFailure},
-      {"missing", Answer::kFailure},           {"plain/below-a-file", Answer::kFailure},
+      {"downloaded-dir", Answer::kMarked},  {"link-to-downloaded", Answer::kMarked},
+      {"link-to-plain", Answer::kUnmarked}, {"dangling", Answer::kFailure},
+      {"missing", Answer::kFailure},        {"plain/below-a-file", Answer::kFailure},
   };
   for (const auto& o : others) {
     SCOPED_TRACE(o.name);
@@ -163,8 +163,8 @@ class FuseWithoutAttributes : public ::testing::Test {
     }
     const ProcessResult mounted =
         runProcess({"bindfs", "--xattr-none", folder / "source", folder / "mount"});
-    ASSERT_EQ(mounted.exitStatus, 0) << "bindfs (scripts/install-deps installs it): "
-                                     << mounted.err;
+    ASSERT_EQ(mounted.exitStatus, 0)
+        << "bindfs (scripts/install-deps installs it): " << mounted.err;
     mounted_ = true;
   }
   void TearDown() override {
@@ -188,8 +188,7 @@ TEST_F(FuseWithoutAttributes, ItsItemsCarryNoMarkWhileMissingOnesStillCount) {
     for (Answer a : allAnswers(mount, name)) EXPECT_EQ(a, Answer::kUnmarked);
     PosixFileMetadata files;
     std::int64_t size = -1;
-    EXPECT_TRUE(
-        files.extendedAttributeSize(mount + "/" + name, "some.name", &size).isNotFound());
+    EXPECT_TRUE(files.extendedAttributeSize(mount + "/" + name, "some.name", &size).isNotFound());
   }
   for (Answer a : allAnswers(mount, "missing")) EXPECT_EQ(a, Answer::kFailure);
 }

@@ -21,6 +21,7 @@
 #include "tools/defaults/atomic_write.h"
 #include "tools/defaults/domain_store.h"
 #include "tools/defaults/value_text.h"
+#include "ravelnook/version.h"
 
 namespace ravelnook::defaultstool {
 namespace {
@@ -207,6 +208,10 @@ int run(int argc, const char* const* argv) {
     std::cout << usageText();
     return 0;
   }
+  if (command->verb == Verb::kVersion) {
+    std::cout << "ravelnook-defaults " RAVELNOOK_VERSION "\n";
+    return 0;
+  }
   if (!linuxplatform::isValidDomainName(command->domain)) {
     return fail("invalid domain name " + quoted(command->domain) +
                 " (it must not be empty, \".\" or \"..\", or hold \"/\")");
@@ -221,6 +226,7 @@ int run(int argc, const char* const* argv) {
     case Verb::kDelete:
       return deleteCommand(domain, *command);
     case Verb::kHelp:
+    case Verb::kVersion:
       break;
   }
   return 0;
