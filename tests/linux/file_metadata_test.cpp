@@ -167,7 +167,7 @@ TEST_F(FileMetadataTest, OneLookAnswersWhatTheSingleQuestionsAnswer) {
       folder.path() + "//file.jpg",
   };
   auto same = [](const platform::Status& a, const platform::Status& b) {
-    return a.ok() == b.ok() && a.IsNotFound() == b.IsNotFound();
+    return a.ok() == b.ok() && a.isNotFound() == b.isNotFound();
   };
   for (const linuxplatform::RelativeCalls calls :
        {linuxplatform::RelativeCalls::kWhereTheKernelHasThem,
@@ -205,19 +205,19 @@ TEST_F(FileMetadataTest, OnlyFoldersOpenAndALookAsksOnlyWhatItIsAsked) {
   linuxplatform::PosixFileMetadata posix;
   writeFile(folder / "file", "x");
   std::unique_ptr<platform::OpenFolder> open;
-  EXPECT_TRUE(posix.openFolder(folder / "missing", &open).IsNotFound());
-  EXPECT_TRUE(posix.openFolder(folder / "file", &open).IsNotFound());
-  EXPECT_TRUE(posix.openFolder("relative", &open).IsIOError());
+  EXPECT_TRUE(posix.openFolder(folder / "missing", &open).isNotFound());
+  EXPECT_TRUE(posix.openFolder(folder / "file", &open).isNotFound());
+  EXPECT_TRUE(posix.openFolder("relative", &open).isIOError());
   EXPECT_EQ(open, nullptr);
 
   platform::ItemMetadata found;
   found.attributeStatus = platform::Status::IOError("untouched");
   posix.metadata(nullptr, folder / "missing", {true, {}}, &found);
-  EXPECT_TRUE(found.directoryStatus.IsNotFound());
+  EXPECT_TRUE(found.directoryStatus.isNotFound());
   EXPECT_EQ(found.attributeStatus.message(), "untouched");
   found = {};
   posix.metadata(nullptr, folder / "file", {false, kQuarantine}, &found);
-  EXPECT_TRUE(found.attributeStatus.IsNotFound());
+  EXPECT_TRUE(found.attributeStatus.isNotFound());
   EXPECT_EQ(found.isDirectory, std::nullopt);
 }
 
