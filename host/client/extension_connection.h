@@ -59,6 +59,20 @@ class ExtensionConnection final {
 
  private:
   struct Process;
+  using Clock = std::chrono::steady_clock;
+
+  // The steps of one exchange. Each gives false after recording in
+  // `exchange` why the exchange ended without a reply.
+  bool startIfNeeded(Exchange& exchange);
+  bool writeRequest(const nlohmann::json& request, Clock::time_point deadline, Exchange& exchange);
+  bool readUntilReply(long long id, Clock::time_point deadline, std::chrono::milliseconds timeout,
+                      Exchange& exchange);
+  // Ends the process's part in the exchange: it is killed and reaped, and
+  // the next request starts a new one.
+  bool abandon(Exchange& exchange, Exchange::Outcome outcome, std::string error);
+  // Reaps a process that closed its end, and says how it ended.
+  bool died(Exchange& exchange);
+
   ConnectionOptions options_;
   std::unique_ptr<Process> process_;
   long long nextId_ = 1;
