@@ -65,7 +65,9 @@ e2e_module() {
     return
   fi
   installed=$(sed -n "s/^$entry:[A-Z]*=//p" "$E2E_BUILD/CMakeCache.txt")
-  [ -n "$installed" ] || skip "this build has no $entry (the module was not built)"
+  # Its development files are installed (pkg-config found them above), so
+  # the build must have made the module.
+  [ -n "$installed" ] || fail "this build has no $entry: the module was not built although $package is installed"
   [ -f "$E2E_STAGE$installed/$file" ] || fail "make install put no $file into $installed"
   local lower=$dir
   while [ ! -d "$lower" ]; do lower=$(dirname "$lower"); done
