@@ -27,6 +27,16 @@ struct ExtensionConnection::Process final {
   std::unique_ptr<ChildProcess> child;
 };
 
+struct ExtensionConnection::Underway final {
+  long long id = 0;
+  std::string line;
+  std::size_t written = 0;  // bytes of `line` the extension has taken
+  Clock::time_point deadline;
+  std::chrono::milliseconds timeout{0};
+  Exchange exchange;    // what has arrived so far
+  bool failed = false;  // it ended before any I/O (the process did not start)
+};
+
 ExtensionConnection::ExtensionConnection(ConnectionOptions options)
     : options_(std::move(options)) {}
 
@@ -109,32 +119,40 @@ bool ExtensionConnection::readUntilReply(long long id, Clock::time_point deadlin
       default:
         return abandon(exchange, Exchange::Outcome::kDied, "cannot read from the extension");
     }
-    exchange.lines.push_back(text);
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object()) {
+    bool replied = false;
+    if (!takeLine(text, id, exchange, replied)) return false;
+    if (replied) return true;
+  }
+}
+
+bool ExtensionConnection::takeLine(const std::string& text, long long id, Exchange& exchange,
+                                   bool& replied) {
+  exchange.lines.push_back(text);
+  nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+  if (!message.is_object()) {
+    return abandon(exchange, Exchange::Outcome::kProtocolError,
+                   "the extension sent a line that is not a JSON object");
+  }
+  const auto op = message.find("op");
+  if (op != message.end() && *op == "open") {
+    OpenLine open;
+    if (!parseOpenLine(message, open)) {
       return abandon(exchange, Exchange::Outcome::kProtocolError,
-                     "the extension sent a line that is not a JSON object");
+                     "the extension sent a malformed open line");
     }
-    const auto op = message.find("op");
-    if (op != message.end() && *op == "open") {
-      OpenLine open;
-      if (!parseOpenLine(message, open)) {
-        return abandon(exchange, Exchange::Outcome::kProtocolError,
-                       "the extension sent a malformed open line");
-      }
-      exchange.opens.push_back(std::move(open));
-      continue;
-    }
-    const auto replyId = message.find("id");
-    if (replyId == message.end() || !replyId->is_number_integer() ||
-        replyId->get<long long>() != id) {
-      return abandon(exchange, Exchange::Outcome::kProtocolError,
-                     "the extension answered with another id: " +
-                         (replyId == message.end() ? std::string("none") : replyId->dump()));
-    }
-    exchange.reply = std::move(message);
+    exchange.opens.push_back(std::move(open));
     return true;
   }
+  const auto replyId = message.find("id");
+  if (replyId == message.end() || !replyId->is_number_integer() ||
+      replyId->get<long long>() != id) {
+    return abandon(exchange, Exchange::Outcome::kProtocolError,
+                   "the extension answered with another id: " +
+                       (replyId == message.end() ? std::string("none") : replyId->dump()));
+  }
+  exchange.reply = std::move(message);
+  replied = true;
+  return true;
 }
 
 bool ExtensionConnection::abandon(Exchange& exchange, Exchange::Outcome outcome,
@@ -152,6 +170,93 @@ bool ExtensionConnection::died(Exchange& exchange) {
   exchange.error = "the extension " + process_->child->exitDescription();
   process_.reset();
   return false;
+}
+
+void ExtensionConnection::begin(std::string members, std::chrono::milliseconds timeout) {
+  auto underway = std::make_unique<Underway>();
+  underway->id = nextId_++;
+  underway->line = "{\"id\":" + std::to_string(underway->id) + (members.empty() ? "" : ",");
+  underway->line += members;
+  underway->line += "}\n";
+  underway->timeout = timeout;
+  underway->deadline = Clock::now() + timeout;
+  underway->failed = !startIfNeeded(underway->exchange);
+  underway_ = std::move(underway);
+}
+
+ExtensionConnection::Wait ExtensionConnection::waiting() const {
+  Wait wait;
+  if (!underway_ || !process_) return wait;
+  wait.deadline = underway_->deadline;
+  wait.forWriting = underway_->written < underway_->line.size();
+  wait.fd = wait.forWriting ? process_->child->inputFd() : process_->child->outputFd();
+  return wait;
+}
+
+std::optional<Exchange> ExtensionConnection::advance() {
+  if (!underway_) return std::nullopt;
+  // Hands the finished exchange out and makes the connection free again.
+  auto done = [this] {
+    Exchange exchange = std::move(underway_->exchange);
+    underway_.reset();
+    return std::optional<Exchange>(std::move(exchange));
+  };
+  Underway& u = *underway_;
+  if (u.failed) return done();
+  ChildProcess& child = *process_->child;
+  const bool late = Clock::now() >= u.deadline;
+
+  if (u.written < u.line.size()) {
+    std::string_view rest(u.line);
+    rest.remove_prefix(u.written);
+    const ChildProcess::Result result = child.writeSome(rest);
+    u.written = u.line.size() - rest.size();
+    switch (result) {
+      case ChildProcess::Result::kOk:
+        break;
+      case ChildProcess::Result::kTimedOut:
+        if (!late) return std::nullopt;
+        abandon(u.exchange, Exchange::Outcome::kTimedOut, "the extension did not take the request");
+        return done();
+      case ChildProcess::Result::kClosed:
+        died(u.exchange);
+        return done();
+      default:
+        abandon(u.exchange, Exchange::Outcome::kDied, "cannot write to the extension");
+        return done();
+    }
+  }
+
+  for (;;) {
+    std::string text;
+    // A deadline of now: take what has arrived, never wait.
+    switch (child.readLine(text, Clock::now(), kMaxLineLength)) {
+      case ChildProcess::Result::kOk:
+        break;
+      case ChildProcess::Result::kTimedOut:
+        if (!late) return std::nullopt;
+        abandon(u.exchange, Exchange::Outcome::kTimedOut,
+                "the extension did not answer within " + std::to_string(u.timeout.count()) + " ms");
+        return done();
+      case ChildProcess::Result::kClosed:
+        died(u.exchange);
+        return done();
+      case ChildProcess::Result::kTooLong:
+        abandon(
+            u.exchange, Exchange::Outcome::kProtocolError,
+            "the extension sent a line longer than " + std::to_string(kMaxLineLength) + " bytes");
+        return done();
+      default:
+        abandon(u.exchange, Exchange::Outcome::kDied, "cannot read from the extension");
+        return done();
+    }
+    bool replied = false;
+    if (!takeLine(text, u.id, u.exchange, replied)) return done();
+    if (replied) {
+      u.exchange.outcome = Exchange::Outcome::kReply;
+      return done();
+    }
+  }
 }
 
 }  // namespace ravelnook::host
