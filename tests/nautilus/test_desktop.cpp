@@ -40,7 +40,8 @@ TestDesktop::TestDesktop(std::filesystem::path root)
       config_(home_ / ".config"),
       links_(root / "links"),
       control_(root / "fake-control.json"),
-      starts_(root / "fake-starts") {}
+      starts_(root / "fake-starts"),
+      requests_(root / "fake-requests") {}
 
 void TestDesktop::create(const std::string& extension) {
   std::string pattern = (std::filesystem::temp_directory_path() / "ravelnook-naut-XXXXXX").string();
@@ -72,6 +73,7 @@ void TestDesktop::create(const std::string& extension) {
   setenv("RAVELNOOK_EXTENSION", extension.c_str(), 1);
   setenv("RAVELNOOK_FAKE_CONTROL", d.control_.c_str(), 1);
   setenv("RAVELNOOK_FAKE_STARTS", d.starts_.c_str(), 1);
+  setenv("RAVELNOOK_FAKE_REQUESTS", d.requests_.c_str(), 1);
 }
 
 void TestDesktop::destroy() {
@@ -113,6 +115,14 @@ void TestDesktop::controlFake(const nlohmann::json& control) const {
 }
 
 std::size_t TestDesktop::fakeStarts() const { return readLines(starts_).size(); }
+
+std::vector<nlohmann::json> TestDesktop::fakeRequests() const {
+  std::vector<nlohmann::json> requests;
+  for (const std::string& line : readLines(requests_)) {
+    requests.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  return requests;
+}
 
 std::vector<std::string> TestDesktop::waitForLinks(std::size_t count) const {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
