@@ -43,7 +43,7 @@ TestDesktop::TestDesktop(std::filesystem::path root)
       starts_(root / "fake-starts"),
       requests_(root / "fake-requests") {}
 
-void TestDesktop::create(const std::string& extension) {
+void TestDesktop::create(const std::string& extension, bool linkHandler) {
   std::string pattern = (std::filesystem::temp_directory_path() / "ravelnook-naut-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   theDesktop = new TestDesktop(pattern);
@@ -52,13 +52,19 @@ void TestDesktop::create(const std::string& extension) {
   std::filesystem::create_directories(d.config_);
 
   const std::filesystem::path stub = d.root_ / "link-stub";
-  writeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + d.links_.string() + "'\n");
-  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
-  writeFile(data / "applications/ravelnook-link-stub.desktop",
-            "[Desktop Entry]\nType=Application\nName=RavelNook link stub\nExec=" + stub.string() +
-                " %u\nMimeType=x-scheme-handler/ravelnook;\nNoDisplay=true\n");
-  writeFile(d.config_ / "mimeapps.list",
-            "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
+  if (linkHandler) {
+    writeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + d.links_.string() + "'\n");
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    writeFile(data / "applications/ravelnook-link-stub.desktop",
+              "[Desktop Entry]\nType=Application\nName=RavelNook link stub\nExec=" + stub.string() +
+                  " %u\nMimeType=x-scheme-handler/ravelnook;\nNoDisplay=true\n");
+    writeFile(d.config_ / "mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
+  } else {
+    // Nor one the system's data folders could name.
+    std::filesystem::create_directories(d.root_ / "no-data");
+    setenv("XDG_DATA_DIRS", (d.root_ / "no-data").c_str(), 1);
+  }
 
   setenv("HOME", d.home_.c_str(), 1);
   setenv("XDG_CONFIG_HOME", d.config_.c_str(), 1);

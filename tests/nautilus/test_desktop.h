@@ -15,7 +15,8 @@ class TestDesktop final {
  public:
   // Creates the folders and sets the environment (before anything reads it)
   // for this process and the extension processes it starts.
-  static void create(const std::string& extension);
+  // Without `linkHandler`, no application is registered for ravelnook: links.
+  static void create(const std::string& extension, bool linkHandler = true);
   static void destroy();
   static TestDesktop& get();
 
