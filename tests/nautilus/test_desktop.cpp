@@ -40,9 +40,10 @@ TestDesktop::TestDesktop(std::filesystem::path root)
       config_(home_ / ".config"),
       links_(root / "links"),
       control_(root / "fake-control.json"),
-      starts_(root / "fake-starts") {}
+      starts_(root / "fake-starts"),
+      requests_(root / "fake-requests") {}
 
-void TestDesktop::create(const std::string& extension) {
+void TestDesktop::create(const std::string& extension, bool linkHandler) {
   std::string pattern = (std::filesystem::temp_directory_path() / "ravelnook-naut-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   theDesktop = new TestDesktop(pattern);
@@ -51,13 +52,19 @@ void TestDesktop::create(const std::string& extension) {
   std::filesystem::create_directories(d.config_);
 
   const std::filesystem::path stub = d.root_ / "link-stub";
-  writeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + d.links_.string() + "'\n");
-  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
-  writeFile(data / "applications/ravelnook-link-stub.desktop",
-            "[Desktop Entry]\nType=Application\nName=RavelNook link stub\nExec=" + stub.string() +
-                " %u\nMimeType=x-scheme-handler/ravelnook;\nNoDisplay=true\n");
-  writeFile(d.config_ / "mimeapps.list",
-            "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
+  if (linkHandler) {
+    writeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + d.links_.string() + "'\n");
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    writeFile(data / "applications/ravelnook-link-stub.desktop",
+              "[Desktop Entry]\nType=Application\nName=RavelNook link stub\nExec=" + stub.string() +
+                  " %u\nMimeType=x-scheme-handler/ravelnook;\nNoDisplay=true\n");
+    writeFile(d.config_ / "mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
+  } else {
+    // Nor one the system's data folders could name.
+    std::filesystem::create_directories(d.root_ / "no-data");
+    setenv("XDG_DATA_DIRS", (d.root_ / "no-data").c_str(), 1);
+  }
 
   setenv("HOME", d.home_.c_str(), 1);
   setenv("XDG_CONFIG_HOME", d.config_.c_str(), 1);
@@ -72,6 +79,7 @@ void TestDesktop::create(const std::string& extension) {
   setenv("RAVELNOOK_EXTENSION", extension.c_str(), 1);
   setenv("RAVELNOOK_FAKE_CONTROL", d.control_.c_str(), 1);
   setenv("RAVELNOOK_FAKE_STARTS", d.starts_.c_str(), 1);
+  setenv("RAVELNOOK_FAKE_REQUESTS", d.requests_.c_str(), 1);
 }
 
 void TestDesktop::destroy() {
@@ -113,6 +121,14 @@ void TestDesktop::controlFake(const nlohmann::json& control) const {
 }
 
 std::size_t TestDesktop::fakeStarts() const { return readLines(starts_).size(); }
+
+std::vector<nlohmann::json> TestDesktop::fakeRequests() const {
+  std::vector<nlohmann::json> requests;
+  for (const std::string& line : readLines(requests_)) {
+    requests.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  return requests;
+}
 
 std::vector<std::string> TestDesktop::waitForLinks(std::size_t count) const {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);

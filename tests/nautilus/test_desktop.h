@@ -15,7 +15,8 @@ class TestDesktop final {
  public:
   // Creates the folders and sets the environment (before anything reads it)
   // for this process and the extension processes it starts.
-  static void create(const std::string& extension);
+  // Without `linkHandler`, no application is registered for ravelnook: links.
+  static void create(const std::string& extension, bool linkHandler = true);
   static void destroy();
   static TestDesktop& get();
 
@@ -33,6 +34,8 @@ class TestDesktop final {
   void controlFake(const nlohmann::json& control) const;
   // How many times the fake extension has started.
   std::size_t fakeStarts() const;
+  // Every request line the fake extension has received, parsed.
+  std::vector<nlohmann::json> fakeRequests() const;
 
   // Runs the main loop until the stub has received `count` links in all (or
   // a generous safety limit passes) and returns every link received so far.
@@ -40,7 +43,7 @@ class TestDesktop final {
 
  private:
   explicit TestDesktop(std::filesystem::path root);
-  std::filesystem::path root_, home_, config_, links_, control_, starts_;
+  std::filesystem::path root_, home_, config_, links_, control_, starts_, requests_;
 };
 
 }  // namespace ravelnook::nautilus::testing
