@@ -18,7 +18,7 @@ using testing_support::runProcess;
 
 const std::string kMenuTool = RAVELNOOK_MENU_TOOL;
 const std::string kDefaultsTool = RAVELNOOK_DEFAULTS_TOOL;
-const std::string kHostTool = RAVELNOOK_HOST_TOOL;  // empty when not built
+const std::string kHostTool = RAVELNOOK_HOST_TOOL;
 
 class MenuCommand : public testing::Test {
  protected:
@@ -219,7 +219,6 @@ TEST_F(MenuCommand, ExplainOfAnInvalidDescriptionExplainsTheBuiltInList) {
 // The tree explain prints is the one ravelnook-host prints when it asks the
 // extension process for the same menu.
 TEST_F(MenuCommand, ExplainPrintsTheMenuAsTheHostShowsIt) {
-  if (kHostTool.empty()) GTEST_SKIP() << "ravelnook-host and the extension are not built";
   publish({"-data-file", write("menu.json", kExplained)});
   const std::string image = write("files/photo.jpg", "");
   const std::string other = write("files/notes.txt", "");
