@@ -68,10 +68,14 @@ Status makeFolders(const std::string& folder) {
 }
 
 Status replaceFileAtomically(const std::string& folder, const std::string& path,
-                             std::string_view bytes) {
+                             std::string_view bytes, std::optional<mode_t> wanted) {
   mode_t mode = 0600;
   struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+  if (wanted) {
+    mode = *wanted;
+  } else if (::stat(path.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+  }
 
   const std::string base = path.substr(path.rfind('/') + 1);
   std::string pattern = folder + "/." + base + ".XXXXXX";

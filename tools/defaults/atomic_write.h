@@ -2,6 +2,9 @@
 // file or the new one, never a part.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,11 +34,12 @@ class FolderLock final {
 platform::Status makeFolders(const std::string& folder);
 
 // Writes `bytes` to a new temporary file in `folder`, flushes it to disk,
-// gives it the mode of the file at `path` when there is one (else 0600),
-// renames it over `path` and flushes the folder. On failure the temporary
-// file is removed and `path` is untouched.
+// gives it `mode`, or else the mode of the file at `path` when there is one
+// (else 0600), renames it over `path` and flushes the folder. On failure the
+// temporary file is removed and `path` is untouched.
 platform::Status replaceFileAtomically(const std::string& folder, const std::string& path,
-                                       std::string_view bytes);
+                                       std::string_view bytes,
+                                       std::optional<mode_t> mode = std::nullopt);
 
 // Removes the file at `path` and flushes `folder`. NotFound when there is none.
 platform::Status removeFile(const std::string& folder, const std::string& path);

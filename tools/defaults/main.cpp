@@ -11,12 +11,14 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "linux/defaults/domain_name.h"
 #include "linux/defaults/property_list_file.h"
 #include "linux/platform/linux_platform.h"
 #include "tools/defaults/arguments.h"
 #include "tools/defaults/atomic_write.h"
+#include "tools/defaults/domain_store.h"
 #include "tools/defaults/value_text.h"
 
 namespace ravelnook::defaultstool {
@@ -35,11 +37,7 @@ int fail(const std::string& message) {
   return kFailure;
 }
 
-struct Domain final {
-  std::string name;
-  std::string folder;
-  std::string path;
-};
+using Domain = DomainFile;
 
 std::string describe(const Status& status) { return status.message(); }
 
@@ -79,44 +77,10 @@ int readCommand(const Domain& domain, const Command& command) {
   return 0;
 }
 
-std::string serialize(plist_t root, PropertyListFormat format) {
-  char* bytes = nullptr;
-  uint32_t length = 0;
-  std::string out;
-  if (format == PropertyListFormat::kBinary) {
-    plist_to_bin(root, &bytes, &length);
-    if (bytes) out.assign(bytes, length), plist_to_bin_free(bytes);
-  } else {
-    plist_to_xml(root, &bytes, &length);
-    if (bytes) out.assign(bytes, length), plist_to_xml_free(bytes);
-  }
-  return out;
-}
-
-// Writes `list` in its format, after checking that the bytes parse back with
-// `key` holding the same value (a value the format cannot carry is refused
-// before the file is touched).
-int store(const Domain& domain, const PropertyList& list, const std::string& key) {
-  const std::string bytes = serialize(list.root.get(), list.format);
-  if (bytes.empty()) return fail("cannot encode domain " + domain.name);
-  if (bytes.size() > linuxplatform::kMaxPropertyListBytes) {
-    return fail("domain " + domain.name + " would be too large");
-  }
-  PropertyList check;
-  if (!linuxplatform::parsePropertyList(bytes, &check).ok()) {
-    return fail("cannot encode domain " + domain.name);
-  }
-  plist_t before = plist_dict_get_item(list.root.get(), key.c_str());
-  plist_t after = plist_dict_get_item(check.root.get(), key.c_str());
-  const bool same = before == nullptr
-                        ? after == nullptr
-                        : after != nullptr && valueAlone(before) == valueAlone(after) &&
-                              plist_get_node_type(before) == plist_get_node_type(after);
-  if (!same) return fail("the value cannot be stored in this property-list format");
-  if (Status status = replaceFileAtomically(domain.folder, domain.path, bytes); !status.ok()) {
-    return fail(describe(status));
-  }
-  return 0;
+// Writes `list` after checking that `key` keeps its value in the format.
+int storeKey(const Domain& domain, const PropertyList& list, const std::string& key) {
+  const Status status = store(domain, list, {key});
+  return status.ok() ? 0 : fail(describe(status));
 }
 
 bool isUtf8(std::string_view text) {
@@ -224,44 +188,29 @@ int makeValue(const Command& command, PlistPtr* value) {
   return 0;
 }
 
-// Loads the domain to change it: a missing file is an empty XML domain when
-// `mayCreate`; a file that does not parse is refused.
-int loadForChange(const Domain& domain, bool mayCreate, PropertyList* list) {
-  const Status status = linuxplatform::readPropertyList(domain.path, list);
-  if (status.IsNotFound() && mayCreate) {
-    list->root.reset(plist_new_dict());
-    list->format = PropertyListFormat::kXML;
-    return 0;
-  }
-  if (status.IsNotFound()) return fail("domain " + domain.name + " does not exist");
-  if (!status.ok()) return fail(describe(status) + "; not changed");
-  return 0;
-}
-
-// XML 1.0 cannot carry most control characters, and its readers turn a
-// carriage return into a line feed; libplist writes them unescaped.
-bool xmlCanCarry(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 && c != '\t' && c != '\n') return false;
-  }
-  return true;
+// Loads the domain to change it; a file that does not parse is refused.
+int loadDomain(const Domain& domain, bool mayCreate, PropertyList* list) {
+  const Status status = defaultstool::loadForChange(domain, mayCreate, list);
+  return status.ok() ? 0 : fail(describe(status));
 }
 
 int writeCommand(const Domain& domain, const Command& command) {
   PlistPtr value;
   if (int failed = makeValue(command, &value)) return failed;
-  if (Status status = makeFolders(domain.folder); !status.ok()) return fail(describe(status));
-  FolderLock lock;
-  if (Status status = lock.acquire(domain.folder); !status.ok()) return fail(describe(status));
-  PropertyList list;
-  if (int failed = loadForChange(domain, /*mayCreate=*/true, &list)) return failed;
-  if (list.format == PropertyListFormat::kXML &&
-      (!xmlCanCarry(*command.key) ||
-       (command.source == ValueSource::kString && !xmlCanCarry(command.value)))) {
-    return fail("an XML property list cannot hold control characters other than tab and line feed");
-  }
-  plist_dict_set_item(list.root.get(), command.key->c_str(), value.release());
-  return store(domain, list, *command.key);
+  const Status status = updateDomain(
+      domain, [&](PropertyList& list, std::vector<std::string>& changed) {
+        if (list.format == PropertyListFormat::kXML &&
+            (!xmlCanCarry(*command.key) ||
+             (command.source == ValueSource::kString && !xmlCanCarry(command.value)))) {
+          return Status::IOError(
+              "an XML property list cannot hold control characters other than tab and line "
+              "feed");
+        }
+        plist_dict_set_item(list.root.get(), command.key->c_str(), value.release());
+        changed.push_back(*command.key);
+        return Status::OK();
+      });
+  return status.ok() ? 0 : fail(describe(status));
 }
 
 int deleteCommand(const Domain& domain, const Command& command) {
@@ -277,12 +226,12 @@ int deleteCommand(const Domain& domain, const Command& command) {
     return fail(describe(status));
   }
   PropertyList list;
-  if (int failed = loadForChange(domain, /*mayCreate=*/false, &list)) return failed;
+  if (int failed = loadDomain(domain, /*mayCreate=*/false, &list)) return failed;
   if (plist_dict_get_item(list.root.get(), command.key->c_str()) == nullptr) {
     return fail("key " + quoted(*command.key) + " does not exist in domain " + domain.name);
   }
   plist_dict_remove_item(list.root.get(), command.key->c_str());
-  return store(domain, list, *command.key);
+  return storeKey(domain, list, *command.key);
 }
 
 int run(int argc, const char* const* argv) {
@@ -301,8 +250,7 @@ int run(int argc, const char* const* argv) {
                 " (it must not be empty, \".\" or \"..\", or hold \"/\")");
   }
   const linuxplatform::Environment env = linuxplatform::Environment::fromProcess();
-  Domain domain{command->domain, env.defaultsFolder(),
-                linuxplatform::domainFilePath(env.defaultsFolder(), command->domain)};
+  const Domain domain = domainFile(env.defaultsFolder(), command->domain);
   switch (command->verb) {
     case Verb::kRead:
       return readCommand(domain, *command);
