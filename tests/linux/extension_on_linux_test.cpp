@@ -10,7 +10,7 @@
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
-#include "linux/platform/linux_platform.h"
+#include "linux/platform/linux_machine.h"
 #include "tests/linux/test_support.h"
 
 namespace ravelnook::linuxtest {
@@ -56,19 +56,12 @@ class ExtensionOnLinuxTest : public ::testing::Test {
   ExtensionOnLinuxTest()
       : home_("HOME", home.path()),
         config_("XDG_CONFIG_HOME", home / "config"),
-        env(linuxplatform::Environment::fromProcess()),
-        preferences(linuxplatform::makePreferences(env)),
-        files(linuxplatform::makeFileMetadata()),
-        types(linuxplatform::makeTypeDatabase()),
-        symbols(linuxplatform::makeSymbolImages(env)),
-        installed(machine()) {}
+        machine(linuxplatform::Environment::fromProcess()),
+        installed(withAppearance()) {}
 
-  platform::Platform machine() {
-    platform::Platform p;
-    p.preferences = preferences.get();
-    p.files = files.get();
-    p.types = types.get();
-    p.symbols = symbols.get();
+  // The machine with the appearance the host would report.
+  platform::Platform withAppearance() {
+    platform::Platform p = machine.platform();
     p.application = &appearance;
     return p;
   }
@@ -85,11 +78,7 @@ class ExtensionOnLinuxTest : public ::testing::Test {
   TemporaryFolder home;
   ScopedEnvironmentVariable home_;
   ScopedEnvironmentVariable config_;
-  linuxplatform::Environment env;
-  std::unique_ptr<platform::Preferences> preferences;
-  std::unique_ptr<platform::FileMetadata> files;
-  std::unique_ptr<platform::TypeDatabase> types;
-  std::unique_ptr<platform::SymbolImages> symbols;
+  linuxplatform::LinuxMachine machine;
   FixedAppearance appearance;
   platform::ScopedPlatform installed;
 };
@@ -181,7 +170,7 @@ TEST_F(ExtensionOnLinuxTest, IconsFollowTheAppearanceAndTheGlobalPreference) {
       defaults(
           {"write", ".GlobalPreferences", "AppleInterfaceStyle", "-string", *c.interfaceStyle});
     } else {
-      ::unlink((env.defaultsFolder() + "/.GlobalPreferences.plist").c_str());
+      ::unlink((machine.environment().defaultsFolder() + "/.GlobalPreferences.plist").c_str());
     }
     const std::optional<platform::Image> icon = RavelNookFinderSync::icon("gearshape");
     ASSERT_TRUE(icon.has_value());
@@ -206,8 +195,8 @@ TEST_F(ExtensionOnLinuxTest, IconsFollowTheAppearanceAndTheGlobalPreference) {
 }
 
 TEST_F(ExtensionOnLinuxTest, WithoutABitmapTheIconIsTheConfiguredSymbol) {
-  NoBitmaps noBitmaps(*symbols);
-  platform::Platform p = machine();
+  NoBitmaps noBitmaps(*machine.platform().symbols);
+  platform::Platform p = withAppearance();
   p.symbols = &noBitmaps;
   platform::ScopedPlatform withoutBitmaps(p);
   appearance.match = "NSAppearanceNameDarkAqua";

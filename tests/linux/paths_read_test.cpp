@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "linux/platform/linux_platform.h"
+#include "linux/platform/linux_machine.h"
 #include "tests/linux/test_support.h"
 
 namespace ravelnook::linuxtest {
@@ -54,15 +54,17 @@ bool restrictToReading(const std::vector<std::string>& paths) {
 // Runs in the restricted child: 0 when every stand-in answered, else the
 // number of the first that did not.
 int useEveryStandIn(const linuxplatform::Environment& env) {
-  auto preferences = linuxplatform::makePreferences(env);
+  // Made inside the sandbox, as the extension makes it.
+  const linuxplatform::LinuxMachine machine(env);
+  platform::Preferences* preferences = machine.platform().preferences;
   if (preferences->suite("local.ravelnook")->dataForKey("ravelNookMenu") !=
       platform::Data{'[', ']'}) {
     return 1;
   }
-  auto types = linuxplatform::makeTypeDatabase();
+  platform::TypeDatabase* types = machine.platform().types;
   const auto png = types->typeForFilenameExtension("png", platform::UTType::data());
   if (!png || !types->conforms(*png, platform::UTType::image())) return 2;
-  auto symbols = linuxplatform::makeSymbolImages(env);
+  platform::SymbolImages* symbols = machine.platform().symbols;
   const auto symbol = symbols->systemSymbol("gearshape");
   if (!symbol) return 3;
   const auto configured = symbols->applyingConfiguration(
