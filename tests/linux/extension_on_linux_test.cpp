@@ -11,9 +11,18 @@
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
 #include "linux/platform/linux_machine.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::ProcessResult;
+using testsupport::runProcess;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using platform::URL;
@@ -76,8 +85,8 @@ class ExtensionOnLinuxTest : public ::testing::Test {
   }
 
   TemporaryFolder home;
-  ScopedEnvironmentVariable home_;
-  ScopedEnvironmentVariable config_;
+  ScopedEnvironment home_;
+  ScopedEnvironment config_;
   linuxplatform::LinuxMachine machine;
   FixedAppearance appearance;
   platform::ScopedPlatform installed;

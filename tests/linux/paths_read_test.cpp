@@ -9,9 +9,16 @@
 #include <unistd.h>
 
 #include "linux/platform/linux_machine.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 constexpr int kNoLandlock = 10;
@@ -85,8 +92,8 @@ int useEveryStandIn(const linuxplatform::Environment& env) {
 
 TEST(PathsReadTest, EveryStandInWorksReadingOnlyThosePaths) {
   TemporaryFolder home;
-  ScopedEnvironmentVariable homeVariable("HOME", home.path());
-  ScopedEnvironmentVariable config("XDG_CONFIG_HOME", home / "config");
+  ScopedEnvironment homeVariable("HOME", home.path());
+  ScopedEnvironment config("XDG_CONFIG_HOME", home / "config");
   const auto env = linuxplatform::Environment::fromProcess();
   makeFolders(env.defaultsFolder());
   writeFile(env.defaultsFolder() + "/local.ravelnook.plist",

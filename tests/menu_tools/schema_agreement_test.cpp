@@ -16,13 +16,13 @@
 
 #include "RavelNookFinder/config/item.h"
 #include "RavelNookFinder/config/item_decoding.h"
-#include "tests/menu_tools/run_process.h"
+#include "tests/support/run_process.h"
 
 namespace ravelnook::menutool {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::runProcess;
+using testsupport::runProcess;
 
 const fs::path kCases = RAVELNOOK_MENU_CASES_DIR;
 const fs::path kSchema = RAVELNOOK_MENU_SCHEMA;
@@ -78,8 +78,9 @@ std::map<fs::path, Verdict> validate(const std::vector<fs::path>& files) {
   }
   const auto result = runProcess(argv);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  const std::map<std::string, Verdict> answers = {
-      {"valid", Verdict::kAccepted}, {"invalid", Verdict::kRejected}, {"not-json", Verdict::kNotJson}};
+  const std::map<std::string, Verdict> answers = {{"valid", Verdict::kAccepted},
+                                                  {"invalid", Verdict::kRejected},
+                                                  {"not-json", Verdict::kNotJson}};
   std::istringstream lines(result.out);
   for (std::string line; std::getline(lines, line);) {
     const std::size_t tab = line.find('\t');
@@ -105,8 +106,8 @@ void expectAgreement(const fs::path& folder, bool expectValid) {
                                   << (valid ? "valid" : decode(file).error().describe());
     EXPECT_NE(validator, Verdict::kUnknown) << file.filename() << ": the validator gave no answer";
     EXPECT_EQ(validator == Verdict::kAccepted, valid)
-        << file.filename() << ": the validator's answer is " << name(validator) << ", the decoder's "
-        << (valid ? "valid" : decode(file).error().describe());
+        << file.filename() << ": the validator's answer is " << name(validator)
+        << ", the decoder's " << (valid ? "valid" : decode(file).error().describe());
   }
 }
 
@@ -117,13 +118,9 @@ TEST(SchemaAgreement, SchemaIsValidAndUsesOnlyKnownKeywords) {
   EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 }
 
-TEST(SchemaAgreement, ValidDescriptionsPassBoth) {
-  expectAgreement(kCases / "valid", true);
-}
+TEST(SchemaAgreement, ValidDescriptionsPassBoth) { expectAgreement(kCases / "valid", true); }
 
-TEST(SchemaAgreement, InvalidDescriptionsFailBoth) {
-  expectAgreement(kCases / "invalid", false);
-}
+TEST(SchemaAgreement, InvalidDescriptionsFailBoth) { expectAgreement(kCases / "invalid", false); }
 
 // What the schema cannot say: the decoder's own answer, asserted alone.
 TEST(BeyondSchema, DecoderAcceptsWhatOnlyItsReaderAllows) {

@@ -34,18 +34,16 @@ std::string xmlEscaped(const std::string& text) {
 
 }  // namespace
 
-TestDesktop::TestDesktop(std::filesystem::path root)
-    : root_(root),
-      home_(root / "home"),
+TestDesktop::TestDesktop()
+    : root_(folder_.path()),
+      home_(root_ / "home"),
       config_(home_ / ".config"),
-      links_(root / "links"),
-      control_(root / "fake-control.json"),
-      starts_(root / "fake-starts") {}
+      links_(root_ / "links"),
+      control_(root_ / "fake-control.json"),
+      starts_(root_ / "fake-starts") {}
 
 void TestDesktop::create(const std::string& extension) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ravelnook-naut-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  theDesktop = new TestDesktop(pattern);
+  theDesktop = new TestDesktop();
   TestDesktop& d = *theDesktop;
   const std::filesystem::path data = d.home_ / ".local/share";
   std::filesystem::create_directories(d.config_);
@@ -59,25 +57,26 @@ void TestDesktop::create(const std::string& extension) {
   writeFile(d.config_ / "mimeapps.list",
             "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
 
-  setenv("HOME", d.home_.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", d.config_.c_str(), 1);
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
-  setenv("XDG_CACHE_HOME", (d.home_ / ".cache").c_str(), 1);
-  setenv("GSETTINGS_BACKEND", "memory", 1);
-  setenv("GIO_USE_VFS", "local", 1);
-  // No session bus: GIO must not try to start one.
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravelnook-test-bus", 1);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("RAVELNOOK_EXTENSION", extension.c_str(), 1);
-  setenv("RAVELNOOK_FAKE_CONTROL", d.control_.c_str(), 1);
-  setenv("RAVELNOOK_FAKE_STARTS", d.starts_.c_str(), 1);
+  d.environment_ =
+      std::make_unique<testsupport::ScopedEnvironment>(testsupport::ScopedEnvironment::Changes{
+          {"HOME", d.home_.string()},
+          {"XDG_CONFIG_HOME", d.config_.string()},
+          {"XDG_DATA_HOME", data.string()},
+          {"XDG_CACHE_HOME", (d.home_ / ".cache").string()},
+          {"GSETTINGS_BACKEND", "memory"},
+          {"GIO_USE_VFS", "local"},
+          // No session bus: GIO must not try to start one.
+          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravelnook-test-bus"},
+          {"DISPLAY", std::nullopt},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {"RAVELNOOK_EXTENSION", extension},
+          {"RAVELNOOK_FAKE_CONTROL", d.control_.string()},
+          {"RAVELNOOK_FAKE_STARTS", d.starts_.string()},
+      });
 }
 
 void TestDesktop::destroy() {
   if (theDesktop == nullptr) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(theDesktop->root_, ignored);
   delete theDesktop;
   theDesktop = nullptr;
 }
