@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "RavelNookFinder/platform/url.h"
+
 namespace ravelnook::runtimetest {
 
 TempTree::TempTree() {
@@ -21,27 +23,6 @@ void defaults(const TempTree& tree, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), RAVELNOOK_DEFAULTS_EXE);
   const ProcessResult result = runProcess(arguments, "", tree.environment());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -65,8 +46,8 @@ std::vector<std::pair<std::string, std::string>> decodeQuery(const std::string& 
     const std::size_t amp = query.find('&', start);
     const std::string pair = query.substr(start, amp - start);
     const std::size_t eq = pair.find('=');
-    items.emplace_back(percentDecoded(pair.substr(0, eq)),
-                       eq == std::string::npos ? "" : percentDecoded(pair.substr(eq + 1)));
+    items.emplace_back(platform::percentDecode(pair.substr(0, eq)),
+                       eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1)));
     if (amp == std::string::npos) break;
     start = amp + 1;
   }

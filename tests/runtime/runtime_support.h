@@ -1,7 +1,8 @@
 // Helpers for the process-level tests: a private home and configuration
-// folder that is removed afterwards, publishing with ravelnook-defaults, and
-// a decoder of link queries written independently of the extension's
-// encoder. Running programs is tests/support's runProcess.
+// folder that is removed afterwards, publishing with ravelnook-defaults, a
+// decoder of link queries as the companion reads them, and file URLs written
+// independently of the extension's encoder. Running programs is
+// tests/support's runProcess.
 #pragma once
 
 #include <string>
