@@ -34,8 +34,11 @@ endif()
 # The core, the runtime and the Linux stand-ins.
 ravelnook_require_package(nlohmann_json nlohmann-json3-dev 3.10)
 ravelnook_require_modules(PLIST libplist-dev libplist-2.0)
-ravelnook_require_modules(GIO libglib2.0-dev gio-2.0)
+ravelnook_require_modules(GIO libglib2.0-dev gio-2.0 gio-unix-2.0)
 ravelnook_require_modules(RSVG "librsvg2-dev libcairo2-dev" librsvg-2.0 cairo glib-2.0)
+# The extension's sandbox.
+ravelnook_require_modules(SECCOMP libseccomp-dev libseccomp)
+ravelnook_require_modules(LIBCAP libcap-dev libcap)
 
 if(RAVELNOOK_NAUTILUS)
   ravelnook_require_modules(NAUTILUS_EXTENSION libnautilus-extension-dev libnautilus-extension-4)
