@@ -86,6 +86,35 @@ TEST_F(MenuProviderTest, RepliesBecomeLabelsSubmenusSeparatorsAndSensitivity) {
             "appearance NSAppearanceNameAqua (off)\n");
 }
 
+TEST_F(MenuProviderTest, SeparatorsAreTidiedForDisplayAndClicksKeepTheExtensionsTags) {
+  const nlohmann::json separator = {{"separator", true}};
+  auto item = [](const std::string& title, int tag) {
+    return nlohmann::json{{"title", title}, {"tag", tag}, {"action", "clicked:"}};
+  };
+  const nlohmann::json submenu = {
+      {"title", "More"},
+      {"submenu",
+       {{"title", "More"}, {"items", {separator, item("Deep", 7), separator, separator}}}}};
+  desktop.controlFake(
+      {{"mode", "menu"},
+       {"items",
+        {separator, separator, item("First", 5), separator, 42, separator, submenu, separator,
+         {{"title", "Empty"}, {"submenu", {{"title", "Empty"}, {"items", {separator}}}}},
+         separator}}});
+  ItemList items = itemsFor({{photo, false}});
+  EXPECT_EQ(items.outline(),
+            "First\n"
+            "separator (off)\n"
+            "More\n"
+            "  Deep\n"
+            "separator (off)\n"
+            "Empty (off)\n");
+  ASSERT_TRUE(items.activate({"More", "Deep"}));
+  EXPECT_EQ(desktop.waitForLinks(1),
+            std::vector<std::string>{
+                fakeLink(0, 7, fileUrl(desktop.home() / "Pictures") + "/", {fileUrl(photo)})});
+}
+
 TEST_F(MenuProviderTest, AppearanceFollowsTheDesktopColorScheme) {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   GSettingsSchema* schema =

@@ -40,39 +40,48 @@ TestDesktop::TestDesktop()
       config_(home_ / ".config"),
       links_(root_ / "links"),
       control_(root_ / "fake-control.json"),
-      starts_(root_ / "fake-starts") {}
+      starts_(root_ / "fake-starts"),
+      requests_(root_ / "fake-requests") {}
 
-void TestDesktop::create(const std::string& extension) {
+void TestDesktop::create(const std::string& extension, bool linkHandler) {
   theDesktop = new TestDesktop();
   TestDesktop& d = *theDesktop;
   const std::filesystem::path data = d.home_ / ".local/share";
   std::filesystem::create_directories(d.config_);
 
   const std::filesystem::path stub = d.root_ / "link-stub";
-  writeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + d.links_.string() + "'\n");
-  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
-  writeFile(data / "applications/ravelnook-link-stub.desktop",
-            "[Desktop Entry]\nType=Application\nName=RavelNook link stub\nExec=" + stub.string() +
-                " %u\nMimeType=x-scheme-handler/ravelnook;\nNoDisplay=true\n");
-  writeFile(d.config_ / "mimeapps.list",
-            "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
+  if (linkHandler) {
+    writeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + d.links_.string() + "'\n");
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    writeFile(data / "applications/ravelnook-link-stub.desktop",
+              "[Desktop Entry]\nType=Application\nName=RavelNook link stub\nExec=" + stub.string() +
+                  " %u\nMimeType=x-scheme-handler/ravelnook;\nNoDisplay=true\n");
+    writeFile(d.config_ / "mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
+  }
 
-  d.environment_ =
-      std::make_unique<testsupport::ScopedEnvironment>(testsupport::ScopedEnvironment::Changes{
-          {"HOME", d.home_.string()},
-          {"XDG_CONFIG_HOME", d.config_.string()},
-          {"XDG_DATA_HOME", data.string()},
-          {"XDG_CACHE_HOME", (d.home_ / ".cache").string()},
-          {"GSETTINGS_BACKEND", "memory"},
-          {"GIO_USE_VFS", "local"},
-          // No session bus: GIO must not try to start one.
-          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravelnook-test-bus"},
-          {"DISPLAY", std::nullopt},
-          {"WAYLAND_DISPLAY", std::nullopt},
-          {"RAVELNOOK_EXTENSION", extension},
-          {"RAVELNOOK_FAKE_CONTROL", d.control_.string()},
-          {"RAVELNOOK_FAKE_STARTS", d.starts_.string()},
-      });
+  testsupport::ScopedEnvironment::Changes environment = {
+      {"HOME", d.home_.string()},
+      {"XDG_CONFIG_HOME", d.config_.string()},
+      {"XDG_DATA_HOME", data.string()},
+      {"XDG_CACHE_HOME", (d.home_ / ".cache").string()},
+      {"GSETTINGS_BACKEND", "memory"},
+      {"GIO_USE_VFS", "local"},
+      // No session bus: GIO must not try to start one.
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravelnook-test-bus"},
+      {"DISPLAY", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt},
+      {"RAVELNOOK_EXTENSION", extension},
+      {"RAVELNOOK_FAKE_CONTROL", d.control_.string()},
+      {"RAVELNOOK_FAKE_STARTS", d.starts_.string()},
+      {"RAVELNOOK_FAKE_REQUESTS", d.requests_.string()},
+  };
+  if (!linkHandler) {
+    // Nor one the system's data folders could name.
+    std::filesystem::create_directories(d.root_ / "no-data");
+    environment.emplace_back("XDG_DATA_DIRS", (d.root_ / "no-data").string());
+  }
+  d.environment_ = std::make_unique<testsupport::ScopedEnvironment>(environment);
 }
 
 void TestDesktop::destroy() {
@@ -112,6 +121,14 @@ void TestDesktop::controlFake(const nlohmann::json& control) const {
 }
 
 std::size_t TestDesktop::fakeStarts() const { return readLines(starts_).size(); }
+
+std::vector<nlohmann::json> TestDesktop::fakeRequests() const {
+  std::vector<nlohmann::json> requests;
+  for (const std::string& line : readLines(requests_)) {
+    requests.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  return requests;
+}
 
 std::vector<std::string> TestDesktop::waitForLinks(std::size_t count) const {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
