@@ -14,8 +14,8 @@ namespace ravelnook::linuxplatform {
 // An item carries the download mark when it holds any of these. The origin
 // URL alone decides for the freedesktop attributes: a referrer is never
 // written without it.
-inline constexpr std::array<std::string_view, 2> kDownloadMarkNames = {
-    "user.com.apple.quarantine", "user.xdg.origin.url"};
+inline constexpr std::array<std::string_view, 2> kDownloadMarkNames = {"user.com.apple.quarantine",
+                                                                       "user.xdg.origin.url"};
 
 // Everything a download leaves behind: what removing the mark removes.
 inline constexpr std::array<std::string_view, 3> kDownloadAttributeNames = {

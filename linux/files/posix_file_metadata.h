@@ -33,6 +33,17 @@ class PosixFileMetadata final : public platform::FileMetadata {
   platform::Status extendedAttributeSize(const std::string& fileSystemPath, std::string_view name,
                                          std::int64_t* size) override;
 
+  // open(O_PATH | O_DIRECTORY): NotFound when the folder does not exist (or
+  // is not a folder), IOError otherwise.
+  platform::Status openFolder(const std::string& folderPath,
+                              std::unique_ptr<platform::OpenFolder>* folder) override;
+
+  // One fstatat for both flags and one listing for the download mark (any
+  // other attribute: one getxattr by full path), relative to `folder` when
+  // the item lies directly in it.
+  void metadata(const platform::OpenFolder* folder, const std::string& fileSystemPath,
+                const platform::MetadataQuery& query, platform::ItemMetadata* found) override;
+
  private:
   RelativeCalls calls_;
 };

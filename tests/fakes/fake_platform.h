@@ -1,12 +1,14 @@
 // In-memory fakes of every platform seam, each filled in a line or two and
-// each recording what the extension asked of it, and FakePlatform, which
-// installs the whole set and starts from a clean class-level menu state.
+// each recording what the extension asked of it. A test of one function
+// makes the fakes that function takes:
 //
-//   FakePlatform fakes;
-//   fakes.files.addDirectory("/home/u/Photos");
-//   fakes.preferences.domain("local.ravelnook").setData("ravelNookMenu", json);
-//   RavelNookFinderSync sync;
-//   auto menu = sync.menu(platform::kContextualMenuForItems);
+//   FakeFileMetadata files;
+//   FakeTypeDatabase types;
+//   files.addDirectory("/home/u/Photos");
+//   EXPECT_EQ(selection::kind(fileURL("/home/u/Photos/"), files, types), "folder");
+//
+// FakePlatform installs the whole set, for tests that go through the
+// principal class and the installed platform.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +105,11 @@ class FakePreferences final : public platform::Preferences {
   std::vector<std::string> suitesOpened;  // every suite() call, by name
   int standardOpened = 0;
 
+  // The shared domain's store ("local.ravelnook").
+  FakeDomainStore& shared() { return domain("local.ravelnook"); }
+  // Publishes `json` as the menu description (a data value).
+  void publishMenu(std::string_view json) { shared().setData("ravelNookMenu", json); }
+
   std::unique_ptr<platform::PreferenceDomain> suite(std::string_view name) override;
   std::unique_ptr<platform::PreferenceDomain> standardUserDefaults() override;
 
@@ -136,8 +143,21 @@ class FakeFileMetadata final : public platform::FileMetadata {
   // listed has no attribute (NotFound).
   std::map<std::string, std::variant<std::int64_t, platform::Status>, std::less<>> attributes;
 
+  // One metadata() call: the folder it was given ("" for none), the item,
+  // and what it asked.
+  struct Look {
+    std::string folder;
+    std::string path;
+    bool flags = false;
+    std::string attribute;
+  };
+
   std::vector<FlagRead> flagReads;
   std::vector<AttributeQuery> attributeQueries;
+  std::vector<std::string> foldersOpened;  // every openFolder() call, by path
+  std::vector<Look> looks;
+  // Folders that openFolder() cannot open (IOError).
+  std::set<std::string, std::less<>> unopenableFolders;
 
   Entry& addFile(const std::string& path);
   Entry& addDirectory(const std::string& path, bool isPackage = false);
@@ -150,6 +170,17 @@ class FakeFileMetadata final : public platform::FileMetadata {
                                 std::optional<bool>* value) override;
   platform::Status extendedAttributeSize(const std::string& fileSystemPath, std::string_view name,
                                          std::int64_t* size) override;
+  platform::Status openFolder(const std::string& folderPath,
+                              std::unique_ptr<platform::OpenFolder>* folder) override;
+  // Answers each flag as resourceFlag and the attribute as
+  // extendedAttributeSize would, recording only the look.
+  void metadata(const platform::OpenFolder* folder, const std::string& fileSystemPath,
+                const platform::MetadataQuery& query, platform::ItemMetadata* found) override;
+
+ private:
+  platform::Status flagOf(const std::string& path, platform::ResourceKey key,
+                          std::optional<bool>* value) const;
+  platform::Status attributeOf(const std::string& path, std::int64_t* size) const;
 };
 
 // --- Type database ---------------------------------------------------------
@@ -171,7 +202,6 @@ class FakeTypeDatabase final : public platform::TypeDatabase {
     std::string supertype;
   };
   std::vector<Lookup> lookups;
-  int conformanceQueries = 0;
 
   std::optional<platform::UTType> typeForFilenameExtension(
       std::string_view extension, const platform::UTType& supertype) override;
@@ -248,11 +278,10 @@ class FakeWorkspace final : public platform::Workspace {
 
 // --- The whole set ---------------------------------------------------------
 
-// Installs every fake for its lifetime and resets the principal class's
-// menu state to its process-start values on construction and destruction.
+// Installs every fake for its lifetime. The principal class's menu state is
+// not touched: it is class-level and lives on from test to test.
 struct FakePlatform final {
   FakePlatform();
-  ~FakePlatform();
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -267,13 +296,11 @@ struct FakePlatform final {
   FakeWindowSystem windows;
   FakeWorkspace workspace;
 
-  // The shared domain's store ("local.ravelnook").
-  FakeDomainStore& shared() { return preferences.domain("local.ravelnook"); }
-  // Publishes `json` as the menu description (a data value).
-  void publishMenu(std::string_view json) { shared().setData("ravelNookMenu", json); }
+  FakeDomainStore& shared() { return preferences.shared(); }
+  void publishMenu(std::string_view json) { preferences.publishMenu(json); }
 
  private:
-  std::unique_ptr<platform::ScopedPlatform> installed_;
+  platform::ScopedPlatform installed_;
 };
 
 // A file URL for `path`; a path ending with "/" is a directory URL.

@@ -8,10 +8,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/files/posix_file_metadata.h"
 #include "linux/platform/linux_platform.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using platform::ResourceKey;
@@ -69,18 +76,17 @@ TEST_F(FileMetadataTest, AttributeQueryGivesSizePresenceAbsenceOrFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::int64_t size = -1;
-    const platform::Status status =
-        files->extendedAttributeSize(folder / c.name, kTag, &size);
+    const platform::Status status = files->extendedAttributeSize(folder / c.name, kTag, &size);
     switch (c.answer) {
       case kSize:
         ASSERT_TRUE(status.ok()) << status.message();
         EXPECT_EQ(size, c.size);
         break;
       case kAbsent:
-        EXPECT_TRUE(status.IsNotFound()) << status.message();
+        EXPECT_TRUE(status.isNotFound()) << status.message();
         break;
       case kFailure:
-        EXPECT_TRUE(status.IsIOError()) << status.message();
+        EXPECT_TRUE(status.isIOError()) << status.message();
         break;
     }
   }
@@ -91,12 +97,12 @@ TEST_F(FileMetadataTest, PathsAndNamesWithNulAreFailuresNotOtherFiles) {
   setAttribute(folder / "marked", "1");
   std::int64_t size = -1;
   const std::string withNul = folder / "marked" + std::string("\0tail", 5);
-  EXPECT_TRUE(files->extendedAttributeSize(withNul, kQuarantine, &size).IsIOError());
-  EXPECT_TRUE(files->extendedAttributeSize("", kQuarantine, &size).IsIOError());
+  EXPECT_TRUE(files->extendedAttributeSize(withNul, kQuarantine, &size).isIOError());
+  EXPECT_TRUE(files->extendedAttributeSize("", kQuarantine, &size).isIOError());
   EXPECT_TRUE(files
                   ->extendedAttributeSize(folder / "marked",
                                           std::string_view("com.apple.quarantine\0", 21), &size)
-                  .IsIOError());
+                  .isIOError());
 }
 
 TEST_F(FileMetadataTest, ResourceFlagsComeFromStatFollowingLinks) {
@@ -143,6 +149,82 @@ TEST_F(FileMetadataTest, ItemsThatCannotBeExaminedAreFailures) {
       EXPECT_EQ(value, std::nullopt);
     }
   }
+}
+
+// One look at an item, relative to its open folder or by full path, answers
+// exactly what the single questions answer.
+TEST_F(FileMetadataTest, OneLookAnswersWhatTheSingleQuestionsAnswer) {
+  writeFile(folder / "file.jpg", "x");
+  writeFile(folder / "downloaded", "x");
+  ASSERT_EQ(::setxattr((folder / "downloaded").c_str(), "user.xdg.origin.url", "u", 1, 0), 0);
+  makeFolders(folder / "dir.zip");
+  makeFolders(folder / "dir.zip/inner");
+  setAttribute(folder / "dir.zip", "1");
+  ASSERT_EQ(::setxattr((folder / "dir.zip").c_str(), "user.com.apple.quarantine", "q", 1, 0), 0);
+  ASSERT_EQ(::symlink("dir.zip", (folder / "link-to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (folder / "dangling").c_str()), 0);
+  TemporaryFolder elsewhere;
+  writeFile(elsewhere / "other", "x");
+
+  const std::string items[] = {
+      folder / "file.jpg",          folder / "downloaded",    folder / "dir.zip",
+      folder / "link-to-dir",       folder / "dangling",      folder / "missing",
+      folder / "file.jpg/x",        folder / "dir.zip/inner", elsewhere / "other",
+      folder.path() + "//file.jpg",
+  };
+  auto same = [](const platform::Status& a, const platform::Status& b) {
+    return a.ok() == b.ok() && a.isNotFound() == b.isNotFound();
+  };
+  for (const linuxplatform::RelativeCalls calls :
+       {linuxplatform::RelativeCalls::kWhereTheKernelHasThem,
+        linuxplatform::RelativeCalls::kFullPaths}) {
+    linuxplatform::PosixFileMetadata posix(calls);
+    std::unique_ptr<platform::OpenFolder> open;
+    ASSERT_TRUE(posix.openFolder(folder.path(), &open).ok());
+    for (const std::string& path : items) {
+      for (const char* attribute : {kQuarantine, kTag}) {
+        SCOPED_TRACE(path + " " + attribute);
+        const URL url = URL::fileURLWithPath(path, false);
+        std::optional<bool> isDirectory, isPackage;
+        const platform::Status directory =
+            posix.resourceFlag(url, ResourceKey::kIsDirectory, &isDirectory);
+        const platform::Status package =
+            posix.resourceFlag(url, ResourceKey::kIsPackage, &isPackage);
+        std::int64_t size = 0;
+        const platform::Status mark = posix.extendedAttributeSize(path, attribute, &size);
+        for (const platform::OpenFolder* given :
+             {open.get(), static_cast<platform::OpenFolder*>(nullptr)}) {
+          platform::ItemMetadata found;
+          posix.metadata(given, path, {true, attribute}, &found);
+          EXPECT_TRUE(same(found.directoryStatus, directory)) << found.directoryStatus.message();
+          EXPECT_TRUE(same(found.packageStatus, package)) << found.packageStatus.message();
+          EXPECT_EQ(found.isDirectory, isDirectory);
+          EXPECT_EQ(found.isPackage, isPackage);
+          EXPECT_TRUE(same(found.attributeStatus, mark)) << found.attributeStatus.message();
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FileMetadataTest, OnlyFoldersOpenAndALookAsksOnlyWhatItIsAsked) {
+  linuxplatform::PosixFileMetadata posix;
+  writeFile(folder / "file", "x");
+  std::unique_ptr<platform::OpenFolder> open;
+  EXPECT_TRUE(posix.openFolder(folder / "missing", &open).isNotFound());
+  EXPECT_TRUE(posix.openFolder(folder / "file", &open).isNotFound());
+  EXPECT_TRUE(posix.openFolder("relative", &open).isIOError());
+  EXPECT_EQ(open, nullptr);
+
+  platform::ItemMetadata found;
+  found.attributeStatus = platform::Status::IOError("untouched");
+  posix.metadata(nullptr, folder / "missing", {true, {}}, &found);
+  EXPECT_TRUE(found.directoryStatus.isNotFound());
+  EXPECT_EQ(found.attributeStatus.message(), "untouched");
+  found = {};
+  posix.metadata(nullptr, folder / "file", {false, kQuarantine}, &found);
+  EXPECT_TRUE(found.attributeStatus.isNotFound());
+  EXPECT_EQ(found.isDirectory, std::nullopt);
 }
 
 }  // namespace
