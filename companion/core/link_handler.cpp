@@ -81,7 +81,10 @@ void LinkHandler::handle(std::string_view text, Finished finished) {
   }
 
   if (link.action == kOpenSettings) {
-    seams_.settings.present();
+    if (!seams_.settings.present()) {
+      return fail("RavelNook cannot show its settings", "There is no display to show them on.",
+                  finished);
+    }
     finished(true);
     return;
   }

@@ -81,8 +81,9 @@ class MarkRemover {
 class SettingsPresenter {
  public:
   virtual ~SettingsPresenter() = default;
-  // Shows the settings window and brings it to the front.
-  virtual void present() = 0;
+  // Shows the settings window and brings it to the front; false when there
+  // is no display to show it on.
+  virtual bool present() = 0;
 };
 
 class TokenSource {

@@ -206,3 +206,23 @@ std::string userFilePath(const std::string& configHome) {
 }
 
 }  // namespace ravelnook::companion
+
+namespace ravelnook::companion {
+
+std::string_view starterUserFile() {
+  return R"({
+  "menu": [
+    {"title": "Convert to PNG", "action": "toPNG", "onlyKind": "image", "symbol": "photo", "onBackground": false},
+    {"title": "Zip here", "action": "zipHere", "minItems": 1, "onBackground": false},
+    {"title": "Remove Quarantine", "action": "removeQuarantine", "onBackground": false},
+    {"title": "RavelNook Settings…", "action": "openSettings", "symbol": "gearshape", "onBackground": true}
+  ],
+  "actions": {
+    "toPNG":   {"run": ["convert", "{path}", "{path}.png"]},
+    "zipHere": {"run": ["zip", "-r", "{target}/archive.zip", "{paths}"]}
+  }
+}
+)";
+}
+
+}  // namespace ravelnook::companion

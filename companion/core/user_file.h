@@ -70,3 +70,10 @@ void writeUserFileReport(const UserFileCheck& check, std::span<const std::uint8_
 std::string userFilePath(const std::string& configHome);
 
 }  // namespace ravelnook::companion
+
+namespace ravelnook::companion {
+
+// A first file for a person who has none: a few entries and their commands.
+std::string_view starterUserFile();
+
+}  // namespace ravelnook::companion

@@ -68,7 +68,11 @@ class FakeMarks final : public MarkRemover {
 class FakeSettings final : public SettingsPresenter {
  public:
   int presented = 0;
-  void present() override { ++presented; }
+  bool display = true;
+  bool present() override {
+    ++presented;
+    return display;
+  }
 };
 
 class FakeNotifier final : public Notifier {

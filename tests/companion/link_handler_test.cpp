@@ -175,6 +175,9 @@ TEST_F(LinkHandlerTest, OpenSettingsPresentsTheWindow) {
   EXPECT_EQ(handle(link("openSettings", kToken)), true);
   EXPECT_EQ(settings.presented, 1);
   EXPECT_EQ(actions.loads, 0);
+  settings.display = false;
+  EXPECT_EQ(handle(link("openSettings", kToken)), false);
+  EXPECT_EQ(notifier.notices.size(), 1u);
 }
 
 TEST_F(LinkHandlerTest, RemoveQuarantineReportsWhatItRemovedAndWhatItCouldNot) {

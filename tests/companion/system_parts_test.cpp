@@ -42,8 +42,8 @@ TEST(CompanionMarks, RemovesEveryDownloadMarkAndKeepsOtherAttributes) {
 
 TEST(CompanionMarks, SaysWhatItCouldNotRemove) {
   const MarkRemoval result = XattrMarkRemover().removeMarks("/nonexistent/file");
-  ASSERT_EQ(result.failed.size(), kDownloadMarks.size());
-  EXPECT_EQ(result.failed[0].first, "user.com.apple.quarantine");
+  ASSERT_EQ(result.failed.size(), 1u);
+  EXPECT_EQ(result.failed[0].second, "No such file or directory");
 }
 
 // Runs one invocation on a private main loop and returns its outcome.

@@ -97,3 +97,13 @@ TEST(CompanionUserFile, ActionsTheMenuCannotSendNeedNoCommand) {
 
 }  // namespace
 }  // namespace ravelnook::companion
+
+namespace ravelnook::companion {
+namespace {
+
+TEST(CompanionUserFile, TheStarterFileIsValid) {
+  EXPECT_TRUE(check(starterUserFile()).valid()) << report(starterUserFile());
+}
+
+}  // namespace
+}  // namespace ravelnook::companion
