@@ -4,9 +4,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
+export DESTDIR
 CMAKE_ARGS ?=
 
-.PHONY: all deps build asan test unit-test asan-test demo e2e bench fuzz fuzz-short install clean
+.PHONY: all deps build asan test unit-test asan-test demo e2e bench fuzz fuzz-short install uninstall deb package-test clean
 
 all: build
 
@@ -48,8 +49,21 @@ fuzz: deps
 fuzz-short: deps
 	@if [ -x scripts/fuzz ]; then scripts/fuzz $${FUZZ_SECONDS:-60}; else echo "fuzz: not present"; fi
 
-install: build
-	cmake --install $(BUILD)
+# install puts what `make build` built into PREFIX (DESTDIR honoured) and never
+# builds: run `make build` as yourself first, then `sudo make install`.
+install:
+	@scripts/install $(BUILD) $(PREFIX)
+
+uninstall:
+	@scripts/uninstall $(PREFIX)
+
+# Debian packages in build/deb/, from a clean copy of the tree.
+deb: deps
+	@scripts/build-deb $(BUILD)/deb
+
+# The packages on a fresh Debian 12 root file system: apt install, use, purge.
+package-test: deb
+	@scripts/package-test $(BUILD)/deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

@@ -74,4 +74,46 @@ void runPaired(benchmark::State& state, Measured&& measured, Reference&& referen
   state.counters["reference_sys_ns"] = referenceTotals.system * 1e9 / iterations;
 }
 
+// The same with two references timed in turn beside the measurement: each
+// of the three runs first, second and last equally often. The second
+// reference's counters are second_reference_ns and second_ratio.
+template <typename Measured, typename Reference, typename Second>
+void runPaired(benchmark::State& state, Measured&& measured, Reference&& reference,
+               Second&& second) {
+  using Clock = std::chrono::steady_clock;
+  double wall[3] = {0, 0, 0};
+  auto timed = [&wall](auto& run, int which) {
+    const auto start = Clock::now();
+    run();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    wall[which] += seconds;
+    return seconds;
+  };
+  int first = 0;
+  for (auto _ : state) {
+    double measuredTime = 0;
+    for (int k = 0; k < 3; ++k) {
+      switch ((first + k) % 3) {
+        case 0:
+          measuredTime = timed(measured, 0);
+          break;
+        case 1:
+          timed(reference, 1);
+          break;
+        default:
+          timed(second, 2);
+          break;
+      }
+    }
+    first = (first + 1) % 3;
+    state.SetIterationTime(measuredTime);
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  if (iterations == 0 || wall[1] <= 0 || wall[2] <= 0) return;
+  state.counters["reference_ns"] = wall[1] * 1e9 / iterations;
+  state.counters["ratio"] = wall[0] / wall[1];
+  state.counters["second_reference_ns"] = wall[2] * 1e9 / iterations;
+  state.counters["second_ratio"] = wall[0] / wall[2];
+}
+
 }  // namespace ravelnook::bench

@@ -77,11 +77,11 @@ std::string DecodingFailure::describe() const {
       return "invalid UTF-8" + describePosition(position);
     case Reason::kTooDeep:
       if (position) {
-        return "arrays and objects nested deeper than " + std::to_string(kMaxNestingDepth) +
+        return "arrays and objects nested deeper than " + std::to_string(text::kMaxNestingDepth) +
                " levels" + describePosition(position);
       }
       return (path.empty() ? std::string("the top-level value") : path) + ": nested deeper than " +
-             std::to_string(kMaxNestingDepth) + " levels";
+             std::to_string(text::kMaxNestingDepth) + " levels";
     case Reason::kWrongValue:
       break;
   }

@@ -36,7 +36,7 @@ struct DecodingFailure final {
   enum class Reason {
     kSyntax,       // the bytes are not one JSON text
     kInvalidUTF8,  // a byte sequence that is not UTF-8
-    kTooDeep,      // arrays and objects nested deeper than kMaxNestingDepth
+    kTooDeep,      // arrays and objects nested deeper than text::kMaxNestingDepth
     kWrongValue,   // well-formed JSON that does not describe a list of Item
   };
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "RavelNookFinder/text/input_rules.h"
+
 namespace ravelnook::config {
 namespace {
 
@@ -38,7 +40,7 @@ class Decoder final {
  public:
   Expected<std::vector<Item>, DecodingFailure> list(const JsonValue& value, const PathStep* path,
                                                     std::size_t depth) {
-    if (depth > kMaxNestingDepth) return tooDeep(path);
+    if (depth > text::kMaxNestingDepth) return tooDeep(path);
     if (!value.is_array()) return mismatch(path, {}, {}, JsonExpected::kArray, foundType(value));
     std::vector<Item> items;
     items.reserve(value.size());
@@ -53,7 +55,7 @@ class Decoder final {
 
   Expected<Item, DecodingFailure> item(const JsonValue& value, const PathStep* path,
                                        std::size_t depth) {
-    if (depth > kMaxNestingDepth) return tooDeep(path);
+    if (depth > text::kMaxNestingDepth) return tooDeep(path);
     if (!value.is_object()) return mismatch(path, {}, {}, JsonExpected::kObject, foundType(value));
 
     // Each member under the key its text names; unknown texts are ignored.
@@ -235,11 +237,9 @@ Expected<std::int64_t, JsonFound> integerValue(const JsonValue& value) {
   const double number = value.get<double>();
   if (!std::isfinite(number)) return JsonFound::kOutOfRange;
   if (number != std::trunc(number)) return JsonFound::kFractionalNumber;
-  // [-2^63, 2^63): both bounds are exact doubles.
-  if (number < -9223372036854775808.0 || number >= 9223372036854775808.0) {
-    return JsonFound::kOutOfRange;
-  }
-  return static_cast<std::int64_t>(number);
+  const std::optional<std::int64_t> integer = text::truncatedToInt64(number);
+  if (!integer) return JsonFound::kOutOfRange;
+  return *integer;
 }
 
 Expected<std::vector<Item>, DecodingFailure> decodeItemList(std::span<const std::uint8_t> data) {

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "RavelNookFinder/text/input_rules.h"
+
 namespace ravelnook::config {
 namespace {
 
@@ -73,7 +75,7 @@ class ValueBuilder final {
   };
 
   bool open(JsonValue::value_t type) {
-    if (++depth_ > kMaxNestingDepth) {
+    if (++depth_ > text::kMaxNestingDepth) {
       tooDeep_ = true;
       return false;
     }
@@ -157,75 +159,6 @@ class ValueBuilder final {
   std::string errorText_;
 };
 
-// The length of the UTF-8 sequence that starts at `offset`, or 0 when the
-// bytes there are not one (RFC 3629: no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-std::size_t utf8SequenceLength(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  const std::uint8_t lead = bytes[offset];
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (offset + length > bytes.size()) return 0;
-  if (bytes[offset + 1] < low || bytes[offset + 1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (bytes[offset + i] < 0x80 || bytes[offset + i] > 0xBF) return 0;
-  }
-  return length;
-}
-
-// The offset of the first byte that does not start a valid UTF-8 sequence,
-// looking no further than `limit`; none when all is valid up to there.
-std::optional<std::size_t> firstInvalidUTF8(std::span<const std::uint8_t> bytes,
-                                            std::size_t limit) {
-  std::size_t offset = 0;
-  while (offset < bytes.size() && offset <= limit) {
-    const std::size_t length = utf8SequenceLength(bytes, offset);
-    if (length == 0) return offset;
-    offset += length;
-  }
-  return std::nullopt;
-}
-
-// The offset of the bracket that opens level kMaxNestingDepth + 1. Used only
-// after the parser stopped there, so everything before it is valid JSON and
-// strings can be told apart from structure by their quotes alone.
-std::size_t offsetOfNestingOverflow(std::span<const std::uint8_t> bytes) {
-  std::size_t depth = 0;
-  bool inString = false, escaped = false;
-  for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
-    const std::uint8_t byte = bytes[offset];
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (byte == '\\') {
-        escaped = true;
-      } else if (byte == '"') {
-        inString = false;
-      }
-    } else if (byte == '"') {
-      inString = true;
-    } else if (byte == '[' || byte == '{') {
-      if (++depth > kMaxNestingDepth) return offset;
-    } else if (byte == ']' || byte == '}') {
-      --depth;
-    }
-  }
-  return bytes.size();
-}
-
 // The reader's words without nlohmann's exception name and position, which
 // the failure carries in its own fields.
 std::string syntaxDetail(std::string what) {
@@ -271,15 +204,18 @@ TextPosition positionOf(std::span<const std::uint8_t> bytes, std::size_t byteOff
 Expected<JsonValue, DecodingFailure> readJson(std::span<const std::uint8_t> bytes) {
   ValueBuilder builder;
   if (JsonValue::sax_parse(bytes.begin(), bytes.end(), &builder)) return builder.takeRoot();
+  const std::string_view chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (builder.tooDeep()) {
-    return textFailure(DecodingFailure::Reason::kTooDeep, bytes, offsetOfNestingOverflow(bytes),
-                       {});
+    // The parser stopped at the bracket too deep, so everything before it is
+    // valid JSON and the scan finds that bracket.
+    return textFailure(DecodingFailure::Reason::kTooDeep, bytes,
+                       text::firstTooDeepBracket(chars).value_or(bytes.size()), {});
   }
   // nlohmann counts the offending byte as read; at the end of the text it
   // counts one past the last byte.
   const std::size_t errorOffset =
       std::min(builder.errorPosition() > 0 ? builder.errorPosition() - 1 : 0, bytes.size());
-  if (auto invalid = firstInvalidUTF8(bytes, errorOffset)) {
+  if (auto invalid = text::firstInvalidUtf8(chars, errorOffset)) {
     return textFailure(DecodingFailure::Reason::kInvalidUTF8, bytes, *invalid, {});
   }
   return textFailure(DecodingFailure::Reason::kSyntax, bytes, errorOffset,

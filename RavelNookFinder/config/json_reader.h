@@ -4,7 +4,7 @@
 // Its rules, where JSON itself leaves them open:
 // - the text is UTF-8 (a leading byte-order mark is skipped); any byte
 //   sequence that is not UTF-8 fails the whole text;
-// - arrays and objects nested deeper than kMaxNestingDepth fail the whole
+// - arrays and objects nested deeper than text::kMaxNestingDepth fail the whole
 //   text; nothing recurses, so no input can exhaust the stack;
 // - in an object with a repeated key the first occurrence counts and the
 //   later ones are dropped;
@@ -23,14 +23,11 @@
 
 #include "RavelNookFinder/config/decoding_failure.h"
 #include "RavelNookFinder/config/expected.h"
+#include "RavelNookFinder/text/input_rules.h"
 
 namespace ravelnook::config {
 
 using JsonValue = nlohmann::ordered_json;
-
-// The deepest nesting of arrays and objects a text may have: the top-level
-// array counts as 1.
-inline constexpr std::size_t kMaxNestingDepth = 512;
 
 // Parses one JSON text. A failure has reason kSyntax, kInvalidUTF8 or kTooDeep
 // and the position of the offending byte.

@@ -1,10 +1,10 @@
 // icon: a system symbol as a menu image, tinted for the current appearance
 // and rasterised at two pixels per point.
 #include <array>
-#include <cmath>
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
+#include "RavelNookFinder/text/input_rules.h"
 
 namespace ravelnook {
 namespace {
@@ -36,10 +36,7 @@ bool appearanceIsDark() {
 // The pixel count for one side: twice the points, truncated toward zero;
 // none when the doubled value is not finite or leaves the 64-bit range.
 std::optional<std::int64_t> pixelCount(double points) {
-  const double doubled = std::trunc(points * kPixelsPerPoint);
-  if (!std::isfinite(doubled)) return std::nullopt;
-  if (doubled < -9223372036854775808.0 || doubled >= 9223372036854775808.0) return std::nullopt;
-  return static_cast<std::int64_t>(doubled);
+  return text::truncatedToInt64(points * kPixelsPerPoint);
 }
 
 }  // namespace

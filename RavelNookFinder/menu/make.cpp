@@ -6,8 +6,8 @@
 // entered in `actions`, and its tag is its position there. Tags therefore
 // run 0, 1, 2, … depth first over the entries that are shown.
 #include "RavelNookFinder/RavelNookFinderSync.h"
-#include "RavelNookFinder/config/json_reader.h"
 #include "RavelNookFinder/menu/visibility.h"
+#include "RavelNookFinder/text/input_rules.h"
 
 namespace ravelnook {
 namespace {
@@ -38,7 +38,7 @@ std::unique_ptr<MenuItem> RavelNookFinderSync::make(const Item& item, std::size_
   // A decoded description never nests this deep (the reader bounds it); an
   // Item built by other means is cut off here rather than exhausting the
   // stack.
-  if (depth > config::kMaxNestingDepth) return nullptr;
+  if (depth > text::kMaxNestingDepth) return nullptr;
 
   // Steps 1-7: the visibility rules.
   if (menu::firstHidingRule(item, state())) return nullptr;

@@ -5,22 +5,14 @@
 // selectedKind, selectedKinds, selectedCount, actions; only then does it
 // read the menu description and build the entries. Any other kind gets an
 // empty menu and leaves the state as the previous request left it.
-#include <cmath>
 #include <set>
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
+#include "RavelNookFinder/text/input_rules.h"
 
 namespace ravelnook {
 namespace {
-
-std::optional<std::int64_t> truncatedToInt64(double value) {
-  if (!std::isfinite(value)) return std::nullopt;
-  const double truncated = std::trunc(value);
-  // [-2^63, 2^63): both bounds are exact doubles.
-  if (truncated < -9223372036854775808.0 || truncated >= 9223372036854775808.0) return std::nullopt;
-  return static_cast<std::int64_t>(truncated);
-}
 
 // "X,Y": X is the mouse's x, Y its distance below the top edge of the first
 // screen (maxY - y, in double precision), each truncated toward zero and
@@ -28,8 +20,8 @@ std::optional<std::int64_t> truncatedToInt64(double value) {
 // finite or its truncation leaves the signed 64-bit range.
 std::optional<std::string> clickPointText(platform::Point mouse,
                                           const platform::Rect& firstScreen) {
-  const std::optional<std::int64_t> x = truncatedToInt64(mouse.x);
-  const std::optional<std::int64_t> y = truncatedToInt64(firstScreen.maxY() - mouse.y);
+  const std::optional<std::int64_t> x = text::truncatedToInt64(mouse.x);
+  const std::optional<std::int64_t> y = text::truncatedToInt64(firstScreen.maxY() - mouse.y);
   if (!x || !y) return std::nullopt;
   return std::to_string(*x) + "," + std::to_string(*y);
 }

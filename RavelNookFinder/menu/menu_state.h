@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "RavelNookFinder/selection/kind_names.h"
+
 namespace ravelnook::menu {
 
 // The seven class-level variables of the principal class, with their values
@@ -31,7 +33,7 @@ struct MenuState final {
   friend bool operator==(const MenuState&, const MenuState&) = default;
 };
 
-// Stands for "no kind" inside selectedKinds; never a kind of its own.
-inline constexpr std::string_view kOtherKind = "other";
+// Stands for "no kind" inside selectedKinds.
+using selection::kOtherKind;
 
 }  // namespace ravelnook::menu

@@ -23,7 +23,8 @@ std::optional<HidingRule> firstHidingRule(const config::Item& item, const MenuSt
   if (isSeparator(item)) return std::nullopt;
 
   if (item.onlyKind && state.selectedKind != item.onlyKind) return HidingRule::kOnlyKind;
-  if (state.onItems && item.onlyFolders.value_or(false) && state.selectedKind != kFolderKind) {
+  if (state.onItems && item.onlyFolders.value_or(false) &&
+      state.selectedKind != selection::kFolderKind) {
     return HidingRule::kOnlyFolders;
   }
   if (state.onItems && item.onlyKinds && !allKindsListed(state.selectedKinds, *item.onlyKinds)) {

@@ -7,6 +7,7 @@
 
 #include "RavelNookFinder/config/item.h"
 #include "RavelNookFinder/menu/menu_state.h"
+#include "RavelNookFinder/selection/kind_names.h"
 
 namespace ravelnook::menu {
 
@@ -14,7 +15,6 @@ namespace ravelnook::menu {
 inline constexpr std::string_view kSeparatorTitle = "-";
 // The one action name shown only while a selected item is quarantined.
 inline constexpr std::string_view kRemoveQuarantineAction = "removeQuarantine";
-inline constexpr std::string_view kFolderKind = "folder";
 
 // The rules, in the order they are applied.
 enum class HidingRule {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "RavelNookFinder/text/input_rules.h"
+
 namespace ravelnook::platform {
 namespace {
 
@@ -16,19 +18,8 @@ namespace {
 // unreserved characters: "/", the sub-delimiters, ":" and "@".
 constexpr std::string_view kPathAllowed = "/!$&'()*+,;=:@";
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isUnreserved(char c) {
-  return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+using text::hexDigitValue;
+using text::isUnreserved;
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -41,15 +32,6 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A scheme is a letter followed by letters, digits, "+", "-" and ".".
-bool isValidScheme(std::string_view scheme) {
-  if (scheme.empty() || !isAsciiLetter(scheme.front())) return false;
-  for (char c : scheme) {
-    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
-}
-
 // Every byte printable ASCII other than space, and every "%" the start of a
 // two-digit escape.
 bool hasValidUrlBytes(std::string_view text) {
@@ -58,7 +40,7 @@ bool hasValidUrlBytes(std::string_view text) {
     if (byte <= 0x20 || byte >= 0x7F) return false;
     if (text[i] == '%') {
       if (i + 2 >= text.size()) return false;
-      if (hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return false;
+      if (hexDigitValue(text[i + 1]) < 0 || hexDigitValue(text[i + 2]) < 0) return false;
     }
   }
   return true;
@@ -131,8 +113,8 @@ std::string percentDecode(std::string_view text) {
   decoded.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hexValue(text[i + 1]);
-      const int low = hexValue(text[i + 2]);
+      const int high = hexDigitValue(text[i + 1]);
+      const int low = hexDigitValue(text[i + 2]);
       if (high >= 0 && low >= 0) {
         decoded += static_cast<char>((high << 4) | low);
         i += 2;
@@ -157,7 +139,7 @@ URL URL::fileURLWithPath(std::string_view path, bool isDirectory) {
 std::optional<URL> URL::fromString(std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  if (!isValidScheme(text.substr(0, colon))) return std::nullopt;
+  if (!text::isValidScheme(text.substr(0, colon))) return std::nullopt;
   if (!hasValidUrlBytes(text)) return std::nullopt;
   if (equalsIgnoringAsciiCase(text.substr(0, colon), "file")) {
     const Parts parts = splitAfterScheme(text.substr(colon + 1));

@@ -12,6 +12,7 @@
 // At most two metadata reads, each for a single flag.
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
+#include "RavelNookFinder/selection/kind_names.h"
 
 namespace ravelnook {
 namespace {
@@ -106,16 +107,16 @@ std::optional<std::string> packageTest(const platform::URL& url) {
   const platform::Status status =
       platform::fileMetadata().resourceFlag(url, ResourceKey::kIsPackage, &isPackage);
   if (status.ok() && isPackage.value_or(false)) return std::nullopt;
-  return "folder";
+  return std::string(selection::kFolderKind);
 }
 
 // Step 7: the first of the content types the type conforms to.
 std::optional<std::string> contentKind(const UTType& type) {
   auto& types = platform::typeDatabase();
-  if (types.conforms(type, UTType::pdf())) return "pdf";
-  if (types.conforms(type, UTType::image())) return "image";
-  if (types.conforms(type, UTType::movie())) return "video";
-  if (types.conforms(type, UTType::audio())) return "audio";
+  if (types.conforms(type, UTType::pdf())) return std::string(selection::kPdfKind);
+  if (types.conforms(type, UTType::image())) return std::string(selection::kImageKind);
+  if (types.conforms(type, UTType::movie())) return std::string(selection::kVideoKind);
+  if (types.conforms(type, UTType::audio())) return std::string(selection::kAudioKind);
   return std::nullopt;
 }
 
@@ -130,7 +131,8 @@ std::optional<std::string> RavelNookFinderSync::kind(const platform::URL& url) {
   const bool packageType = type && types.conforms(*type, UTType::package());
   if (!packageType && directoryTest(url) == Directory::kYes) return packageTest(url);
 
-  if (hasArchiveSuffix(url.lastPathComponent(), archiveSuffixes)) return "archive";
+  if (hasArchiveSuffix(url.lastPathComponent(), archiveSuffixes))
+    return std::string(selection::kArchiveKind);
   if (!type) return std::nullopt;
   return contentKind(*type);
 }

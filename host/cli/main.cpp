@@ -13,6 +13,7 @@
 #include "host/cli/menu_tree.h"
 #include "host/cli/options.h"
 #include "host/client/extension_connection.h"
+#include "ravelnook/version.h"
 
 namespace ravelnook::host::cli {
 
@@ -23,10 +24,15 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// The extension beside this command (in the build tree), else the installed one.
 std::string defaultExtension() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (error ? std::filesystem::path(".") : self.parent_path()) / "RavelNookFinder";
+  if (!error) {
+    const std::filesystem::path beside = self.parent_path() / "RavelNookFinder";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+  }
+  return RAVELNOOK_EXTENSION_INSTALL_PATH;
 }
 
 std::string appearanceName(const std::string& appearance) {
@@ -124,6 +130,10 @@ int main(int argc, char* argv[]) {
   }
   if (options->help) {
     std::cout << cli::kUsage;
+    return 0;
+  }
+  if (options->version) {
+    std::cout << "ravelnook-host " RAVELNOOK_VERSION "\n";
     return 0;
   }
   return cli::run(*options);

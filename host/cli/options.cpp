@@ -40,7 +40,28 @@ bool parseInteger(const std::string& text, long long& value) {
 const char* const kUsage =
     "usage: ravelnook-host (--items PATH… | --background DIR) [--target DIR]\n"
     "                      [--mouse X,Y] [--screen X,Y,W,H]… [--appearance dark|light]\n"
-    "                      [--click TAG] [--open] [--json] [--extension PATH] [--timeout MS]\n";
+    "                      [--click TAG] [--open] [--json] [--extension PATH] [--timeout MS]\n"
+    "       ravelnook-host --help | --version\n"
+    "\n"
+    "Asks the extension for the menu of selected items or of a folder's background,\n"
+    "as a file manager does, prints it as a tree, and clicks an entry when asked.\n"
+    "\n"
+    "  --items PATH…           the selected files and folders\n"
+    "  --background DIR        the folder whose background was clicked\n"
+    "  --target DIR            the folder the menu is for (default: the items' folder)\n"
+    "  --mouse X,Y             the pointer, origin at the first screen's bottom-left, y up\n"
+    "  --screen X,Y,W,H        a screen's frame (once per screen, the main one first)\n"
+    "  --appearance dark|light the appearance of the symbols (default: the desktop's)\n"
+    "  --click TAG             clicks the entry with this tag and prints its link\n"
+    "  --open                  opens the ravelnook: link the click gives\n"
+    "  --json                  prints the extension's raw replies\n"
+    "  --extension PATH        the extension executable to start\n"
+    "  --timeout MS            how long to wait for each reply (1 to 3600000)\n"
+    "  --help                  prints this text\n"
+    "  --version               prints the version\n"
+    "\n"
+    "Exit status: 0 when the menu was printed (and the click made); 1 when the\n"
+    "extension failed or refused; 2 for a command line not shown above.\n";
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
   Options options;
@@ -119,6 +140,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       options.timeoutMs = static_cast<int>(ms);
     } else if (flag == "--help" || flag == "-h") {
       options.help = true;
+      return options;
+    } else if (flag == "--version") {
+      options.version = true;
       return options;
     } else {
       error = "unknown argument \"" + flag + "\"";

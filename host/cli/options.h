@@ -26,6 +26,7 @@ struct Options final {
   std::optional<std::string> extension;
   int timeoutMs = 5000;
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv[1…]. Gives none and sets `error` to one line saying what is

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "host/nautilus/extension_host.h"
 #include "host/nautilus/selection.h"
+#include "ravelnook/version.h"
 
 namespace {
 

@@ -63,11 +63,10 @@ int run() {
 
   const linuxplatform::Environment environment = linuxplatform::Environment::fromProcess();
   if (bundle.entitlements.appSandbox) {
-    SandboxInputs inputs{environment.home, environment.defaultsFolder(), environment.dataDirs,
+    SandboxInputs inputs{environment.home, environment.defaultsFolder(),
                          linuxplatform::pathsRead(environment), bundle.folder};
-    SandboxReport report;
-    const platform::Status status =
-        applySandbox(sandboxReadablePaths(bundle.entitlements, inputs), report);
+    LandlockReport report;
+    const platform::Status status = enterSandbox(bundle.entitlements, inputs, report);
     if (!status.ok()) return fail(status.message());
     if (!report.applied) {
       std::fputs("RavelNookExtensionKit: the kernel has no Landlock; running without the sandbox\n",

@@ -2,37 +2,12 @@
 
 #include <limits>
 
+#include "RavelNookFinder/text/input_rules.h"
+
 namespace ravelnook::extensionkit {
 namespace {
 
 using nlohmann::json;
-
-// Whether `line` nests arrays and objects deeper than kMaxNesting, counted
-// outside strings, so that no parser ever sees a line deep enough to
-// exhaust the stack.
-bool nestsTooDeep(std::string_view line) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : line) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
 
 // A field check's outcome: empty when the field is fine, else the message.
 using Problem = std::optional<std::string>;
@@ -112,7 +87,9 @@ Problem readOperation(const json& object, const std::string& op, Request& reques
 }  // namespace
 
 std::variant<Request, RequestError> parseRequest(std::string_view line) {
-  if (nestsTooDeep(line)) return RequestError{nullptr, "request nests too deeply"};
+  // Refused before parsing, so that no parser ever sees a line deep enough
+  // to exhaust the stack.
+  if (text::firstTooDeepBracket(line)) return RequestError{nullptr, "request nests too deeply"};
   json object = json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (!object.is_object()) return RequestError{nullptr, "request is not a JSON object"};
 

@@ -47,16 +47,14 @@ struct RequestError final {
   std::string message;
 };
 
-// The deepest nesting of arrays and objects a request line may have.
-inline constexpr int kMaxNesting = 512;
-
 // Parses one line (without its "\n"). A request is a JSON object with an
 // integer "id" and an "op" of "menu" (with "kind", an integer in
 // 0…2^64−1), "click" (with "tag", a signed 64-bit integer) or
 // "directories"; "selection" is a list of URL strings, "target" a URL
 // string, "appearance" a string, "mouse" two numbers and "screens" a list of
 // four numbers each. Anything else is a RequestError; unknown keys are
-// ignored.
+// ignored. A line nesting arrays and objects deeper than
+// text::kMaxNestingDepth is refused before it is parsed.
 std::variant<Request, RequestError> parseRequest(std::string_view line);
 
 }  // namespace ravelnook::extensionkit

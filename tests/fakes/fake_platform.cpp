@@ -101,10 +101,9 @@ FakeFileMetadata::Entry& FakeFileMetadata::addDirectory(const std::string& path,
   return entries[path] = Entry{true, isPackage, Status::OK(), Status::OK()};
 }
 
-Status FakeFileMetadata::resourceFlag(const URL& url, platform::ResourceKey key,
-                                      std::optional<bool>* value) {
-  flagReads.push_back({url, key});
-  auto found = entries.find(url.path());
+Status FakeFileMetadata::flagOf(const std::string& path, platform::ResourceKey key,
+                                std::optional<bool>* value) const {
+  auto found = entries.find(path);
   if (found == entries.end()) return Status::IOError("no such file", 2);
   const Entry& entry = found->second;
   const bool directoryKey = key == platform::ResourceKey::kIsDirectory;
@@ -114,14 +113,60 @@ Status FakeFileMetadata::resourceFlag(const URL& url, platform::ResourceKey key,
   return Status::OK();
 }
 
-Status FakeFileMetadata::extendedAttributeSize(const std::string& fileSystemPath,
-                                               std::string_view name, std::int64_t* size) {
-  attributeQueries.push_back({fileSystemPath, std::string(name)});
-  auto found = attributes.find(fileSystemPath);
+Status FakeFileMetadata::attributeOf(const std::string& path, std::int64_t* size) const {
+  auto found = attributes.find(path);
   if (found == attributes.end()) return Status::NotFound("no such attribute");
   if (const auto* status = std::get_if<Status>(&found->second)) return *status;
   *size = std::get<std::int64_t>(found->second);
   return Status::OK();
+}
+
+Status FakeFileMetadata::resourceFlag(const URL& url, platform::ResourceKey key,
+                                      std::optional<bool>* value) {
+  flagReads.push_back({url, key});
+  return flagOf(url.path(), key, value);
+}
+
+Status FakeFileMetadata::extendedAttributeSize(const std::string& fileSystemPath,
+                                               std::string_view name, std::int64_t* size) {
+  attributeQueries.push_back({fileSystemPath, std::string(name)});
+  return attributeOf(fileSystemPath, size);
+}
+
+namespace {
+
+class FakeFolder final : public platform::OpenFolder {
+ public:
+  explicit FakeFolder(std::string path) : path(std::move(path)) {}
+  const std::string path;
+};
+
+}  // namespace
+
+Status FakeFileMetadata::openFolder(const std::string& folderPath,
+                                    std::unique_ptr<platform::OpenFolder>* folder) {
+  foldersOpened.push_back(folderPath);
+  if (unopenableFolders.contains(folderPath)) return Status::IOError("cannot open", 13);
+  *folder = std::make_unique<FakeFolder>(folderPath);
+  return Status::OK();
+}
+
+void FakeFileMetadata::metadata(const platform::OpenFolder* folder,
+                                const std::string& fileSystemPath,
+                                const platform::MetadataQuery& query,
+                                platform::ItemMetadata* found) {
+  looks.push_back({folder ? static_cast<const FakeFolder*>(folder)->path : std::string(),
+                   fileSystemPath, query.flags, std::string(query.attribute)});
+  if (query.flags) {
+    found->directoryStatus =
+        flagOf(fileSystemPath, platform::ResourceKey::kIsDirectory, &found->isDirectory);
+    found->packageStatus =
+        flagOf(fileSystemPath, platform::ResourceKey::kIsPackage, &found->isPackage);
+  }
+  if (!query.attribute.empty()) {
+    std::int64_t size = 0;
+    found->attributeStatus = attributeOf(fileSystemPath, &size);
+  }
 }
 
 // --- Type database ---------------------------------------------------------

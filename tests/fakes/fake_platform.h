@@ -136,8 +136,21 @@ class FakeFileMetadata final : public platform::FileMetadata {
   // listed has no attribute (NotFound).
   std::map<std::string, std::variant<std::int64_t, platform::Status>, std::less<>> attributes;
 
+  // One metadata() call: the folder it was given ("" for none), the item,
+  // and what it asked.
+  struct Look {
+    std::string folder;
+    std::string path;
+    bool flags = false;
+    std::string attribute;
+  };
+
   std::vector<FlagRead> flagReads;
   std::vector<AttributeQuery> attributeQueries;
+  std::vector<std::string> foldersOpened;  // every openFolder() call, by path
+  std::vector<Look> looks;
+  // Folders that openFolder() cannot open (IOError).
+  std::set<std::string, std::less<>> unopenableFolders;
 
   Entry& addFile(const std::string& path);
   Entry& addDirectory(const std::string& path, bool isPackage = false);
@@ -150,6 +163,17 @@ class FakeFileMetadata final : public platform::FileMetadata {
                                 std::optional<bool>* value) override;
   platform::Status extendedAttributeSize(const std::string& fileSystemPath, std::string_view name,
                                          std::int64_t* size) override;
+  platform::Status openFolder(const std::string& folderPath,
+                              std::unique_ptr<platform::OpenFolder>* folder) override;
+  // Answers each flag as resourceFlag and the attribute as
+  // extendedAttributeSize would, recording only the look.
+  void metadata(const platform::OpenFolder* folder, const std::string& fileSystemPath,
+                const platform::MetadataQuery& query, platform::ItemMetadata* found) override;
+
+ private:
+  platform::Status flagOf(const std::string& path, platform::ResourceKey key,
+                          std::optional<bool>* value) const;
+  platform::Status attributeOf(const std::string& path, std::int64_t* size) const;
 };
 
 // --- Type database ---------------------------------------------------------

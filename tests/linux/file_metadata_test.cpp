@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/files/posix_file_metadata.h"
 #include "linux/platform/linux_platform.h"
 #include "tests/linux/test_support.h"
 
@@ -18,7 +19,9 @@ using platform::ResourceKey;
 using platform::URL;
 
 constexpr char kQuarantine[] = "com.apple.quarantine";
-constexpr char kStoredName[] = "user.com.apple.quarantine";
+// Any name but the quarantine mark's is asked for by itself, with its size.
+constexpr char kTag[] = "com.example.tag";
+constexpr char kStoredName[] = "user.com.example.tag";
 
 void setAttribute(const std::string& path, const std::string& value) {
   ASSERT_EQ(::setxattr(path.c_str(), kStoredName, value.data(), value.size(), 0), 0)
@@ -39,7 +42,7 @@ class FileMetadataTest : public ::testing::Test {
   std::unique_ptr<platform::FileMetadata> files = linuxplatform::makeFileMetadata();
 };
 
-TEST_F(FileMetadataTest, QuarantineQueryGivesSizePresenceAbsenceOrFailure) {
+TEST_F(FileMetadataTest, AttributeQueryGivesSizePresenceAbsenceOrFailure) {
   writeFile(folder / "marked", "x");
   setAttribute(folder / "marked", "0081;5f1a2b3c;Safari;");
   writeFile(folder / "marked-empty", "x");
@@ -67,8 +70,7 @@ TEST_F(FileMetadataTest, QuarantineQueryGivesSizePresenceAbsenceOrFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::int64_t size = -1;
-    const platform::Status status =
-        files->extendedAttributeSize(folder / c.name, kQuarantine, &size);
+    const platform::Status status = files->extendedAttributeSize(folder / c.name, kTag, &size);
     switch (c.answer) {
       case kSize:
         ASSERT_TRUE(status.ok()) << status.message();
@@ -141,6 +143,82 @@ TEST_F(FileMetadataTest, ItemsThatCannotBeExaminedAreFailures) {
       EXPECT_EQ(value, std::nullopt);
     }
   }
+}
+
+// One look at an item, relative to its open folder or by full path, answers
+// exactly what the single questions answer.
+TEST_F(FileMetadataTest, OneLookAnswersWhatTheSingleQuestionsAnswer) {
+  writeFile(folder / "file.jpg", "x");
+  writeFile(folder / "downloaded", "x");
+  ASSERT_EQ(::setxattr((folder / "downloaded").c_str(), "user.xdg.origin.url", "u", 1, 0), 0);
+  makeFolders(folder / "dir.zip");
+  makeFolders(folder / "dir.zip/inner");
+  setAttribute(folder / "dir.zip", "1");
+  ASSERT_EQ(::setxattr((folder / "dir.zip").c_str(), "user.com.apple.quarantine", "q", 1, 0), 0);
+  ASSERT_EQ(::symlink("dir.zip", (folder / "link-to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (folder / "dangling").c_str()), 0);
+  TemporaryFolder elsewhere;
+  writeFile(elsewhere / "other", "x");
+
+  const std::string items[] = {
+      folder / "file.jpg",          folder / "downloaded",    folder / "dir.zip",
+      folder / "link-to-dir",       folder / "dangling",      folder / "missing",
+      folder / "file.jpg/x",        folder / "dir.zip/inner", elsewhere / "other",
+      folder.path() + "//file.jpg",
+  };
+  auto same = [](const platform::Status& a, const platform::Status& b) {
+    return a.ok() == b.ok() && a.IsNotFound() == b.IsNotFound();
+  };
+  for (const linuxplatform::RelativeCalls calls :
+       {linuxplatform::RelativeCalls::kWhereTheKernelHasThem,
+        linuxplatform::RelativeCalls::kFullPaths}) {
+    linuxplatform::PosixFileMetadata posix(calls);
+    std::unique_ptr<platform::OpenFolder> open;
+    ASSERT_TRUE(posix.openFolder(folder.path(), &open).ok());
+    for (const std::string& path : items) {
+      for (const char* attribute : {kQuarantine, kTag}) {
+        SCOPED_TRACE(path + " " + attribute);
+        const URL url = URL::fileURLWithPath(path, false);
+        std::optional<bool> isDirectory, isPackage;
+        const platform::Status directory =
+            posix.resourceFlag(url, ResourceKey::kIsDirectory, &isDirectory);
+        const platform::Status package =
+            posix.resourceFlag(url, ResourceKey::kIsPackage, &isPackage);
+        std::int64_t size = 0;
+        const platform::Status mark = posix.extendedAttributeSize(path, attribute, &size);
+        for (const platform::OpenFolder* given :
+             {open.get(), static_cast<platform::OpenFolder*>(nullptr)}) {
+          platform::ItemMetadata found;
+          posix.metadata(given, path, {true, attribute}, &found);
+          EXPECT_TRUE(same(found.directoryStatus, directory)) << found.directoryStatus.message();
+          EXPECT_TRUE(same(found.packageStatus, package)) << found.packageStatus.message();
+          EXPECT_EQ(found.isDirectory, isDirectory);
+          EXPECT_EQ(found.isPackage, isPackage);
+          EXPECT_TRUE(same(found.attributeStatus, mark)) << found.attributeStatus.message();
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FileMetadataTest, OnlyFoldersOpenAndALookAsksOnlyWhatItIsAsked) {
+  linuxplatform::PosixFileMetadata posix;
+  writeFile(folder / "file", "x");
+  std::unique_ptr<platform::OpenFolder> open;
+  EXPECT_TRUE(posix.openFolder(folder / "missing", &open).IsNotFound());
+  EXPECT_TRUE(posix.openFolder(folder / "file", &open).IsNotFound());
+  EXPECT_TRUE(posix.openFolder("relative", &open).IsIOError());
+  EXPECT_EQ(open, nullptr);
+
+  platform::ItemMetadata found;
+  found.attributeStatus = platform::Status::IOError("untouched");
+  posix.metadata(nullptr, folder / "missing", {true, {}}, &found);
+  EXPECT_TRUE(found.directoryStatus.IsNotFound());
+  EXPECT_EQ(found.attributeStatus.message(), "untouched");
+  found = {};
+  posix.metadata(nullptr, folder / "file", {false, kQuarantine}, &found);
+  EXPECT_TRUE(found.attributeStatus.IsNotFound());
+  EXPECT_EQ(found.isDirectory, std::nullopt);
 }
 
 }  // namespace

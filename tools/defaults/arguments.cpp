@@ -8,7 +8,7 @@ std::string_view usageText() {
   return R"(usage: ravelnook-defaults read DOMAIN [KEY]
        ravelnook-defaults write DOMAIN KEY (-string TEXT | -data HEX | -data-file FILE)
        ravelnook-defaults delete DOMAIN [KEY]
-       ravelnook-defaults --help
+       ravelnook-defaults --help | --version
 
 Reads and changes preference domains: the property-list files
 ${XDG_CONFIG_HOME:-$HOME/.config}/defaults/DOMAIN.plist, XML or binary.
@@ -45,6 +45,15 @@ std::optional<Command> parseArguments(int argc, const char* const* argv, std::st
   Command command;
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
     command.verb = Verb::kHelp;
+    return command;
+  }
+  // VERB --help: the same text, which describes every verb's options.
+  if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+    command.verb = Verb::kHelp;
+    return command;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    command.verb = Verb::kVersion;
     return command;
   }
   if (args.empty()) {

@@ -7,7 +7,7 @@
 
 namespace ravelnook::defaultstool {
 
-enum class Verb { kHelp, kRead, kWrite, kDelete };
+enum class Verb { kHelp, kVersion, kRead, kWrite, kDelete };
 enum class ValueSource { kString, kHex, kFile };
 
 struct Command final {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RavelNookFinder/text/input_rules.h"
 #include "linux/defaults/domain_name.h"
 #include "linux/defaults/property_list_file.h"
 #include "linux/platform/linux_platform.h"
@@ -20,6 +21,7 @@
 #include "tools/defaults/atomic_write.h"
 #include "tools/defaults/domain_store.h"
 #include "tools/defaults/value_text.h"
+#include "ravelnook/version.h"
 
 namespace ravelnook::defaultstool {
 namespace {
@@ -83,50 +85,11 @@ int storeKey(const Domain& domain, const PropertyList& list, const std::string& 
   return status.ok() ? 0 : fail(describe(status));
 }
 
-bool isUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length;
-    std::uint32_t codePoint;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xc2 && lead <= 0xdf) {
-      length = 2, codePoint = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-      length = 3, codePoint = lead & 0x0f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-      length = 4, codePoint = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      codePoint = codePoint << 6 | (next & 0x3f);
-    }
-    const std::uint32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (codePoint < minimum || codePoint > 0x10ffff ||
-        (codePoint >= 0xd800 && codePoint <= 0xdfff)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 bool parseHex(std::string_view digits, std::string* bytes) {
   if (digits.size() % 2 != 0) return false;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   for (std::size_t i = 0; i < digits.size(); i += 2) {
-    const int high = nibble(digits[i]);
-    const int low = nibble(digits[i + 1]);
+    const int high = text::hexDigitValue(digits[i]);
+    const int low = text::hexDigitValue(digits[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes->push_back(static_cast<char>(high << 4 | low));
   }
@@ -172,7 +135,7 @@ int makeValue(const Command& command, PlistPtr* value) {
   std::string bytes;
   switch (command.source) {
     case ValueSource::kString:
-      if (!isUtf8(command.value)) return fail("the string is not valid UTF-8");
+      if (!text::isValidUtf8(command.value)) return fail("the string is not valid UTF-8");
       value->reset(plist_new_string(command.value.c_str()));
       return 0;
     case ValueSource::kHex:
@@ -245,6 +208,10 @@ int run(int argc, const char* const* argv) {
     std::cout << usageText();
     return 0;
   }
+  if (command->verb == Verb::kVersion) {
+    std::cout << "ravelnook-defaults " RAVELNOOK_VERSION "\n";
+    return 0;
+  }
   if (!linuxplatform::isValidDomainName(command->domain)) {
     return fail("invalid domain name " + quoted(command->domain) +
                 " (it must not be empty, \".\" or \"..\", or hold \"/\")");
@@ -259,6 +226,7 @@ int run(int argc, const char* const* argv) {
     case Verb::kDelete:
       return deleteCommand(domain, *command);
     case Verb::kHelp:
+    case Verb::kVersion:
       break;
   }
   return 0;

@@ -263,7 +263,7 @@ std::vector<std::string> hintsFor(const DecodingFailure& failure,
       if (failure.reason == DecodingFailure::Reason::kInvalidUTF8) {
         hints.push_back("save the file as UTF-8.");
       } else if (failure.reason == DecodingFailure::Reason::kTooDeep) {
-        hints.push_back("nest at most " + std::to_string(config::kMaxNestingDepth) +
+        hints.push_back("nest at most " + std::to_string(text::kMaxNestingDepth) +
                         " arrays and objects, the top-level list included.");
       } else if (blank) {
         hints.push_back("the text is empty; an empty menu is written [].");

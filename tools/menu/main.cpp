@@ -24,6 +24,7 @@
 #include "tools/menu/explain.h"
 #include "tools/menu/quoting.h"
 #include "tools/menu/situation.h"
+#include "ravelnook/version.h"
 
 namespace ravelnook::menutool {
 namespace {
@@ -36,6 +37,8 @@ constexpr const char* kUsageText =
     "usage: ravelnook-menu check [FILE | - | --domain]\n"
     "       ravelnook-menu explain [FILE | - | --domain] (--items PATH… | --background DIR)\n"
     "                      [--appearance dark|light]\n"
+    "       ravelnook-menu [check | explain] --help\n"
+    "       ravelnook-menu --version\n"
     "\n"
     "check    decodes a menu description exactly as the extension does: says it is valid\n"
     "         (with its entries at each depth) or names the first problem and where it is,\n"
@@ -48,6 +51,14 @@ constexpr const char* kUsageText =
     "(an object with \"menu\" and \"actions\"), whose actions check also checks; - or\n"
     "no FILE reads standard input; --domain takes what is published now under\n"
     "ravelNookMenu in the preference domain local.ravelnook.\n"
+    "\n"
+    "  --domain                 the description published now, instead of a FILE\n"
+    "  --items PATH…            (explain) the selected files and folders\n"
+    "  --background DIR         (explain) the folder whose background was clicked\n"
+    "  --appearance dark|light  (explain) the appearance the symbols are drawn for\n"
+    "  --help                   prints this text\n"
+    "  --version                prints the version\n"
+    "\n"
     "Exit status: 0 valid, 1 not valid (or nothing usable published), 2 usage or unreadable "
     "input.\n";
 
@@ -242,8 +253,13 @@ int main(int argc, char* argv[]) {
   namespace tool = ravelnook::menutool;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) return tool::usage("which command: check or explain?");
-  if (arguments.front() == "--help" || arguments.front() == "-h" || arguments.front() == "help") {
+  const bool helpAsked = arguments.back() == "--help" || arguments.back() == "-h";
+  if (arguments.front() == "help" || (helpAsked && arguments.size() <= 2)) {
     std::cout << tool::kUsageText;
+    return 0;
+  }
+  if (arguments.size() == 1 && arguments.front() == "--version") {
+    std::cout << "ravelnook-menu " RAVELNOOK_VERSION "\n";
     return 0;
   }
   if (arguments.front() != "check" && arguments.front() != "explain") {

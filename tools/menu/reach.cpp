@@ -6,12 +6,19 @@
 
 #include "RavelNookFinder/menu/menu_state.h"
 #include "RavelNookFinder/menu/visibility.h"
+#include "RavelNookFinder/selection/kind_names.h"
 
 namespace ravelnook::menutool {
 namespace {
 
-constexpr std::array<std::string_view, 7> kSelectableKinds = {
-    "folder", "archive", "pdf", "image", "video", "audio", menu::kOtherKind};
+// Every kind, and "other" for an item of none.
+constexpr std::array<std::string_view, selection::kKindNames.size() + 1> kSelectableKinds = [] {
+  std::array<std::string_view, selection::kKindNames.size() + 1> kinds{};
+  for (std::size_t i = 0; i < selection::kKindNames.size(); ++i)
+    kinds[i] = selection::kKindNames[i];
+  kinds.back() = selection::kOtherKind;
+  return kinds;
+}();
 
 bool passes(const config::Item& item, const menu::MenuState& state) {
   return !menu::firstHidingRule(item, state).has_value();

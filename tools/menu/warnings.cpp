@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "RavelNookFinder/menu/visibility.h"
+#include "RavelNookFinder/selection/kind_names.h"
 #include "tools/menu/quoting.h"
 #include "tools/menu/reach.h"
 #include "tools/menu/repeated_keys.h"
@@ -19,6 +20,7 @@ namespace {
 using config::CodingKeys;
 using config::Item;
 using config::JsonValue;
+using selection::kKindNames;
 
 // Words people reach for instead of the key or kind they mean.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kKeySynonyms = {{
@@ -98,7 +100,14 @@ std::optional<std::string> kindSuggestion(std::string_view written, bool otherAl
 }
 
 std::string kindList() {
-  return "the kinds are \"folder\", \"archive\", \"pdf\", \"image\", \"video\" and \"audio\"";
+  std::string list = "the kinds are ";
+  for (std::size_t i = 0; i < kKindNames.size(); ++i) {
+    if (i > 0) list += i + 1 == kKindNames.size() ? " and " : ", ";
+    list += '"';
+    list += kKindNames[i];
+    list += '"';
+  }
+  return list;
 }
 
 bool has(const JsonValue& object, CodingKeys key) {

@@ -32,8 +32,4 @@ std::vector<Warning> warningsFor(std::span<const std::uint8_t> text, const confi
                                  const std::vector<config::Item>& items,
                                  platform::SymbolImages* symbols);
 
-// The kind names the selection can have, in the order people read them.
-inline constexpr std::string_view kKindNames[] = {"folder", "archive", "pdf",
-                                                  "image",  "video",   "audio"};
-
 }  // namespace ravelnook::menutool

@@ -11,6 +11,8 @@
 namespace ravelnook::config {
 namespace {
 
+using text::kMaxNestingDepth;
+
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {

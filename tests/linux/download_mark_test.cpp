@@ -1,0 +1,197 @@
+// The download mark on real files: which attribute names count, lists that
+// do not fit the first buffer, and file systems that hold no attributes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "linux/files/attribute_listing.h"
+#include "linux/files/posix_file_metadata.h"
+#include "tests/linux/test_support.h"
+
+namespace ravelnook::linuxtest {
+namespace {
+
+using linuxplatform::downloadMark;
+using linuxplatform::ItemPlace;
+using linuxplatform::PosixFileMetadata;
+using linuxplatform::RelativeCalls;
+
+constexpr char kQuarantine[] = "com.apple.quarantine";
+
+void setAttribute(const std::string& path, const std::string& name, const std::string& value) {
+  ASSERT_EQ(::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0)
+      << name << ": " << std::strerror(errno);
+}
+
+enum class Answer { kMarked, kUnmarked, kFailure };
+
+Answer answerOf(const platform::Status& status) {
+  if (status.ok()) return Answer::kMarked;
+  return status.IsNotFound() ? Answer::kUnmarked : Answer::kFailure;
+}
+
+// Every way the platform asks: through the seam by full path, and the
+// listing itself relative to an open folder, with and without the kernel's
+// relative calls.
+std::vector<Answer> allAnswers(const std::string& folder, const std::string& name) {
+  std::vector<Answer> answers;
+  const std::string path = folder + "/" + name;
+  for (RelativeCalls calls : {RelativeCalls::kWhereTheKernelHasThem, RelativeCalls::kFullPaths}) {
+    PosixFileMetadata files(calls);
+    std::int64_t size = -1;
+    const platform::Status status = files.extendedAttributeSize(path, kQuarantine, &size);
+    if (status.ok()) {
+      EXPECT_EQ(size, 0) << "no value is read, so no size is known";
+    }
+    answers.push_back(answerOf(status));
+
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    answers.push_back(answerOf(downloadMark({fd, name.c_str(), path.c_str()}, calls)));
+    ::close(fd);
+  }
+  return answers;
+}
+
+class DownloadMarkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(folder / "probe", "");
+    if (::setxattr((folder / "probe").c_str(), "user.ravelnook.probe", "1", 1, 0) != 0) {
+      GTEST_SKIP() << "the file system of " << folder.path()
+                   << " does not support user extended attributes: " << std::strerror(errno);
+    }
+  }
+
+  TemporaryFolder folder;
+};
+
+TEST_F(DownloadMarkTest, EitherMarkNameMarksAnItemAndNoOtherNameDoes) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    Answer answer;
+  } files[] = {
+      {"plain", {}, Answer::kUnmarked},
+      {"quarantined", {{"user.com.apple.quarantine", "0083;65f1a2b3;Safari;"}}, Answer::kMarked},
+      {"quarantined-empty", {{"user.com.apple.quarantine", ""}}, Answer::kMarked},
+      {"downloaded", {{"user.xdg.origin.url", "https://example.com/a.zip"}}, Answer::kMarked},
+      {"downloaded-with-referrer",
+       {{"user.xdg.referrer.url", "https://example.com/"},
+        {"user.xdg.origin.url", "https://example.com/a.zip"}},
+       Answer::kMarked},
+      {"referrer-only", {{"user.xdg.referrer.url", "https://example.com/"}}, Answer::kUnmarked},
+      {"other-names",
+       {{"user.xdg.comment", "x"},
+        {"user.com.apple.quarantine.backup", "x"},
+        {"user.xdg.origin", "x"},
+        {"user.xdg.origin.url2", "x"}},
+       Answer::kUnmarked},
+  };
+  for (const auto& f : files) {
+    writeFile(folder / f.name, "x");
+    for (const auto& [name, value] : f.attributes) setAttribute(folder / f.name, name, value);
+  }
+  makeFolders(folder / "downloaded-dir");
+  setAttribute(folder / "downloaded-dir", "user.xdg.origin.url", "https://example.com/");
+  ASSERT_EQ(::symlink("downloaded", (folder / "link-to-downloaded").c_str()), 0);
+  ASSERT_EQ(::symlink("plain", (folder / "link-to-plain").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (folder / "dangling").c_str()), 0);
+
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    for (Answer a : allAnswers(folder.path(), f.name)) EXPECT_EQ(a, f.answer);
+  }
+  const struct {
+    const char* name;
+    Answer answer;
+  } others[] = {
+      {"downloaded-dir", Answer::kMarked},  {"link-to-downloaded", Answer::kMarked},
+      {"link-to-plain", Answer::kUnmarked}, {"dangling", Answer::kFailure},
+      {"missing", Answer::kFailure},        {"plain/below-a-file", Answer::kFailure},
+  };
+  for (const auto& o : others) {
+    SCOPED_TRACE(o.name);
+    for (Answer a : allAnswers(folder.path(), o.name)) EXPECT_EQ(a, o.answer);
+  }
+}
+
+TEST_F(DownloadMarkTest, NamesBeyondTheFirstBufferAreAllRead) {
+  // Eight names of 200 bytes each: far more than the first listing's buffer.
+  writeFile(folder / "many-then-mark", "x");
+  writeFile(folder / "many", "x");
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "user." + std::string(190, static_cast<char>('a' + i)) + "-name";
+    setAttribute(folder / "many-then-mark", name, "v");
+    setAttribute(folder / "many", name, "v");
+  }
+  setAttribute(folder / "many-then-mark", "user.xdg.origin.url", "https://example.com/");
+  ASSERT_GT(::listxattr((folder / "many").c_str(), nullptr, 0), 1024);
+
+  for (Answer a : allAnswers(folder.path(), "many-then-mark")) EXPECT_EQ(a, Answer::kMarked);
+  for (Answer a : allAnswers(folder.path(), "many")) EXPECT_EQ(a, Answer::kUnmarked);
+}
+
+// An item on a file system that cannot hold attributes cannot carry a mark:
+// it must not offer the mark's removal.
+TEST(DownloadMarkWithoutAttributes, ProcFilesCarryNoMark) {
+  PosixFileMetadata files;
+  std::int64_t size = -1;
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/self/status", kQuarantine, &size).IsNotFound());
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/version", "some.name", &size).IsNotFound());
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/no-such-entry", kQuarantine, &size).IsIOError());
+}
+
+// A FUSE file system that implements no attribute calls answers ENOTSUP to
+// every one of them: bindfs --xattr-none over a temporary folder.
+class FuseWithoutAttributes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    makeFolders(folder / "source");
+    makeFolders(folder / "mount");
+    writeFile(folder / "source/file", "x");
+    makeFolders(folder / "source/dir");
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      GTEST_SKIP() << "/dev/fuse cannot be opened here: " << std::strerror(errno);
+    }
+    const ProcessResult mounted =
+        runProcess({"bindfs", "--xattr-none", folder / "source", folder / "mount"});
+    ASSERT_EQ(mounted.exitStatus, 0)
+        << "bindfs (scripts/install-deps installs it): " << mounted.err;
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (!mounted_) return;
+    if (runProcess({"fusermount", "-u", folder / "mount"}).exitStatus != 0) {
+      runProcess({"umount", folder / "mount"});
+    }
+  }
+
+  TemporaryFolder folder;
+  bool mounted_ = false;
+};
+
+TEST_F(FuseWithoutAttributes, ItsItemsCarryNoMarkWhileMissingOnesStillCount) {
+  const std::string mount = folder / "mount";
+  ASSERT_EQ(::listxattr((mount + "/file").c_str(), nullptr, 0), -1);
+  ASSERT_EQ(errno, ENOTSUP) << "the mount must refuse attribute calls for this test to mean much";
+
+  for (const char* name : {"file", "dir"}) {
+    SCOPED_TRACE(name);
+    for (Answer a : allAnswers(mount, name)) EXPECT_EQ(a, Answer::kUnmarked);
+    PosixFileMetadata files;
+    std::int64_t size = -1;
+    EXPECT_TRUE(files.extendedAttributeSize(mount + "/" + name, "some.name", &size).IsNotFound());
+  }
+  for (Answer a : allAnswers(mount, "missing")) EXPECT_EQ(a, Answer::kFailure);
+}
+
+}  // namespace
+}  // namespace ravelnook::linuxtest
