@@ -16,12 +16,14 @@
 #include "companion/app/application.h"
 #include "companion/app/publish_command.h"
 #include "companion/core/user_file.h"
+#include "ravelnook/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: ravelnook publish [FILE] [--watch]\n"
     "       ravelnook [LINK…]\n"
+    "       ravelnook --help | --version\n"
     "\n"
     "publish  checks FILE (by default ${XDG_CONFIG_HOME:-~/.config}/ravelnook/menu.json) as\n"
     "         ravelnook-menu check does, plus its actions, and when it is valid publishes\n"
@@ -37,6 +39,9 @@ int publish(const std::vector<std::string>& arguments) {
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--watch") {
       watch = true;
+    } else if (arguments[i] == "--help" || arguments[i] == "-h") {
+      std::cout << kUsage;
+      return 0;
     } else if (!arguments[i].starts_with('-') && !file) {
       file = arguments[i];
     } else {
@@ -66,6 +71,10 @@ int main(int argc, char** argv) {
   if (!arguments.empty() && arguments.front() == "publish") return publish(arguments);
   if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h")) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (arguments.size() == 1 && arguments.front() == "--version") {
+    std::cout << "ravelnook " RAVELNOOK_VERSION "\n";
     return 0;
   }
   return ravelnook::companion::runApplication(argc, argv, haveDisplay());

@@ -1,46 +1,33 @@
 #include "companion/core/link.h"
 
+#include "RavelNookFinder/text/input_rules.h"
+
 namespace ravelnook::companion {
 namespace {
 
 constexpr std::string_view kPrefix = "ravelnook://click?";
 
-bool isHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
 // A character that may stand unescaped in a URL query (RFC 3986), other
 // than the "&" and "=" that give the query its shape.
 bool isQueryCharacter(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '-': case '.': case '_': case '~':                       // unreserved
-    case '!': case '$': case '\'': case '(': case ')': case '*':  // sub-delims
-    case '+': case ',': case ';':
-    case ':': case '@': case '/': case '?':
-      return true;
-    default:
-      return false;
-  }
+  if (c == '&' || c == '=') return false;
+  return text::isUnreserved(c) || text::isSubDelimiter(c) || c == ':' || c == '@' || c == '/' ||
+         c == '?';
 }
 
 // Percent-decodes one name or value; none when it holds a character that
 // may not stand raw, a malformed escape or an encoded NUL.
-std::optional<std::string> decode(std::string_view text) {
+std::optional<std::string> decode(std::string_view encoded) {
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  out.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    const char c = encoded[i];
     if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      if (!isHex(text[i + 1]) || !isHex(text[i + 2])) return std::nullopt;
-      const char byte = static_cast<char>(hexValue(text[i + 1]) << 4 | hexValue(text[i + 2]));
+      if (i + 2 >= encoded.size()) return std::nullopt;
+      const int high = text::hexDigitValue(encoded[i + 1]);
+      const int low = text::hexDigitValue(encoded[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      const char byte = static_cast<char>(high << 4 | low);
       if (byte == '\0') return std::nullopt;
       out.push_back(byte);
       i += 2;

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/files/download_mark.h"
+
 namespace ravelnook::companion {
 
 MarkRemoval XattrMarkRemover::removeMarks(const std::string& path) {
   MarkRemoval result;
-  for (std::string_view mark : kDownloadMarks) {
+  for (std::string_view mark : linuxplatform::kDownloadAttributeNames) {
     const std::string name(mark);
     if (::removexattr(path.c_str(), name.c_str()) == 0) {
       result.removed.push_back(name);
