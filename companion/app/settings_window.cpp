@@ -17,8 +17,9 @@
 namespace ravelnook::companion {
 namespace {
 
-enum MenuColumn { kMenuIcon, kMenuTitle, kMenuAction, kMenuWhere, kMenuColumns };
-enum RunColumn { kRunTime, kRunAction, kRunResult, kRunOutput, kRunColumns };
+// The widths of the columns of a list, in characters; the first takes the rest.
+constexpr int kMenuColumns[] = {0, 18, 20};
+constexpr int kRunColumns[] = {21, 18, 20, 0};
 
 GtkWidget* heading(const char* text) {
   GtkWidget* label = gtk_label_new(text);
@@ -42,14 +43,47 @@ GtkWidget* button(const char* label, GCallback clicked, SettingsWindow* self) {
   return widget;
 }
 
-void addColumn(GtkTreeView* view, const char* title, int column) {
-  GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
-  g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-  GtkTreeViewColumn* viewColumn =
-      gtk_tree_view_column_new_with_attributes(title, renderer, "text", column, nullptr);
-  gtk_tree_view_column_set_resizable(viewColumn, TRUE);
-  gtk_tree_view_column_set_expand(viewColumn, TRUE);
-  gtk_tree_view_append_column(view, viewColumn);
+GtkWidget* cell(const std::string& text, int widthChars, bool dim = false) {
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  if (widthChars > 0) {
+    gtk_label_set_width_chars(GTK_LABEL(label), widthChars);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), widthChars);
+  } else {
+    gtk_widget_set_hexpand(label, TRUE);
+  }
+  if (dim) gtk_widget_add_css_class(label, "dim-label");
+  return label;
+}
+
+// One line of a list: `texts` in columns of `widths`, after `lead` (an
+// icon, or nothing) indented by `indent` pixels.
+GtkWidget* listRow(GtkWidget* lead, int indent, const std::vector<std::string>& texts,
+                   const int* widths, bool heading = false) {
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_margin_start(row, 6 + indent);
+  gtk_widget_set_margin_end(row, 6);
+  gtk_widget_set_margin_top(row, 2);
+  gtk_widget_set_margin_bottom(row, 2);
+  if (lead != nullptr) gtk_box_append(GTK_BOX(row), lead);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    gtk_box_append(GTK_BOX(row), cell(texts[i], widths[i], heading || i > 0));
+  }
+  return row;
+}
+
+// As wide as an entry's icon, for the heading above them.
+GtkWidget* iconSpace() {
+  GtkWidget* space = gtk_image_new();
+  gtk_widget_set_size_request(space, 16, 16);
+  return space;
+}
+
+void clearList(GtkListBox* list) {
+  while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(list))) {
+    gtk_list_box_remove(list, child);
+  }
 }
 
 // The theme icon that draws `symbol`, as the extension's menu shows it.
@@ -62,17 +96,22 @@ std::string iconFor(const std::optional<std::string>& symbol) {
   return "image-missing";
 }
 
-void addItems(GtkTreeStore* store, GtkTreeIter* parent, const std::vector<config::Item>& items) {
+// The entries at every depth, each indented under its submenu, with the
+// icon its symbol shows in the menu.
+void addItems(GtkListBox* list, const std::vector<config::Item>& items, int depth) {
   for (const config::Item& item : items) {
-    GtkTreeIter row;
-    gtk_tree_store_append(store, &row, parent);
     const bool separator = item.title == "-";
+    GtkWidget* icon = gtk_image_new_from_icon_name(iconFor(item.symbol).c_str());
+    gtk_image_set_pixel_size(GTK_IMAGE(icon), 16);
+    gtk_widget_set_size_request(icon, 16, 16);
     const std::string title = separator ? "——— separator ———" : item.title;
     const std::string action = item.children ? "submenu" : item.action.value_or("");
-    gtk_tree_store_set(store, &row, kMenuIcon, iconFor(item.symbol).c_str(), kMenuTitle,
-                       title.c_str(), kMenuAction, action.c_str(), kMenuWhere,
-                       item.onBackground ? "items and background" : "selected items", -1);
-    if (item.children) addItems(store, &row, *item.children);
+    gtk_list_box_append(list, listRow(icon, depth * 24,
+                                      {title, action,
+                                       item.onBackground ? "items and background"
+                                                         : "selected items"},
+                                      kMenuColumns));
+    if (item.children) addItems(list, *item.children, depth + 1);
   }
 }
 
@@ -111,7 +150,8 @@ void SettingsWindow::build() {
   gtk_box_append(GTK_BOX(box), path);
 
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_box_append(GTK_BOX(buttons), button("Edit", G_CALLBACK(+[](SettingsWindow* s) { s->edit(); }), this));
+  GtkWidget* edit = button("Edit", G_CALLBACK(+[](SettingsWindow* s) { s->edit(); }), this);
+  gtk_box_append(GTK_BOX(buttons), edit);
   gtk_box_append(GTK_BOX(buttons),
                  button("Publish", G_CALLBACK(+[](SettingsWindow* s) { s->publish(); }), this));
   gtk_box_append(GTK_BOX(buttons), button("New Link Token",
@@ -140,38 +180,23 @@ void SettingsWindow::build() {
   gtk_label_set_xalign(menuNote_, 0);
   gtk_label_set_wrap(menuNote_, TRUE);
   gtk_box_append(GTK_BOX(box), GTK_WIDGET(menuNote_));
-  menu_ = gtk_tree_store_new(kMenuColumns, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
-                             G_TYPE_STRING);
-  GtkWidget* menuView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(menu_));
-  g_object_unref(menu_);  // the view keeps it
-  GtkTreeViewColumn* entry = gtk_tree_view_column_new();
-  gtk_tree_view_column_set_title(entry, "Entry");
-  GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
-  gtk_tree_view_column_pack_start(entry, icon, FALSE);
-  gtk_tree_view_column_add_attribute(entry, icon, "icon-name", kMenuIcon);
-  GtkCellRenderer* title = gtk_cell_renderer_text_new();
-  gtk_tree_view_column_pack_start(entry, title, TRUE);
-  gtk_tree_view_column_add_attribute(entry, title, "text", kMenuTitle);
-  gtk_tree_view_column_set_expand(entry, TRUE);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(menuView), entry);
-  addColumn(GTK_TREE_VIEW(menuView), "Action", kMenuAction);
-  addColumn(GTK_TREE_VIEW(menuView), "Shown for", kMenuWhere);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(menuView), GTK_ACCESSIBLE_PROPERTY_LABEL,
+  gtk_box_append(GTK_BOX(box), listRow(iconSpace(), 0, {"Entry", "Action", "Shown for"},
+                                       kMenuColumns, true));
+  menu_ = GTK_LIST_BOX(gtk_list_box_new());
+  gtk_list_box_set_selection_mode(menu_, GTK_SELECTION_NONE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(menu_), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  "Published menu", -1);
-  gtk_box_append(GTK_BOX(box), scrolled(menuView, 170));
+  gtk_box_append(GTK_BOX(box), scrolled(GTK_WIDGET(menu_), 150));
 
   gtk_box_append(GTK_BOX(box), heading("Recent runs"));
-  runs_ = gtk_list_store_new(kRunColumns, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
-                             G_TYPE_STRING);
-  GtkWidget* runView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(runs_));
-  g_object_unref(runs_);
-  addColumn(GTK_TREE_VIEW(runView), "Time", kRunTime);
-  addColumn(GTK_TREE_VIEW(runView), "Action", kRunAction);
-  addColumn(GTK_TREE_VIEW(runView), "Result", kRunResult);
-  addColumn(GTK_TREE_VIEW(runView), "Output", kRunOutput);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(runView), GTK_ACCESSIBLE_PROPERTY_LABEL,
+  gtk_box_append(GTK_BOX(box),
+                 listRow(nullptr, 0, {"Time", "Action", "Result", "Output"}, kRunColumns, true));
+  runs_ = GTK_LIST_BOX(gtk_list_box_new());
+  gtk_list_box_set_selection_mode(runs_, GTK_SELECTION_NONE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(runs_), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  "Recent runs", -1);
-  gtk_box_append(GTK_BOX(box), scrolled(runView, 130));
+  gtk_box_append(GTK_BOX(box), scrolled(GTK_WIDGET(runs_), 130));
+  gtk_window_set_focus(window_, edit);
 }
 
 bool SettingsWindow::present() {
@@ -205,7 +230,7 @@ void SettingsWindow::showCheck() {
 }
 
 void SettingsWindow::showPublishedMenu() {
-  gtk_tree_store_clear(menu_);
+  clearList(menu_);
   auto domain = linuxplatform::makePreferences(places_.environment)->suite(config::kSharedDomain);
   std::optional<platform::Data> data;
   if (domain) data = domain->dataForKey(config::kMenuKey);
@@ -220,19 +245,20 @@ void SettingsWindow::showPublishedMenu() {
     gtk_label_set_text(menuNote_, items.empty() ? "An empty menu is published: no entries at all."
                                                 : "As the file manager's menu shows it:");
   }
-  addItems(menu_, nullptr, items);
+  addItems(menu_, items, 0);
 }
 
 void SettingsWindow::showRecentRuns() {
-  gtk_list_store_clear(runs_);
+  clearList(runs_);
   const std::vector<RunRecord> runs = RunLogFile(places_.stateFolder).recent();
+  if (runs.empty()) {
+    gtk_list_box_append(runs_, listRow(nullptr, 0, {"Nothing has run yet."}, kRunColumns + 3));
+  }
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-    GtkTreeIter row;
-    gtk_list_store_append(runs_, &row);
-    const std::string output = run->output.substr(0, run->output.find('\n'));
-    g_autofree char* valid = g_utf8_make_valid(output.c_str(), -1);
-    gtk_list_store_set(runs_, &row, kRunTime, run->time.c_str(), kRunAction, run->action.c_str(),
-                       kRunResult, run->result.c_str(), kRunOutput, valid, -1);
+    g_autofree char* output =
+        g_utf8_make_valid(run->output.substr(0, run->output.find('\n')).c_str(), -1);
+    gtk_list_box_append(runs_, listRow(nullptr, 0, {run->time, run->action, run->result, output},
+                                       kRunColumns));
   }
 }
 

@@ -48,8 +48,8 @@ class SettingsWindow final : public SettingsPresenter {
   SettingsPlaces places_;
   GtkWindow* window_ = nullptr;  // owned by the application while open
   GtkTextBuffer* check_ = nullptr;
-  GtkTreeStore* menu_ = nullptr;
-  GtkListStore* runs_ = nullptr;
+  GtkListBox* menu_ = nullptr;
+  GtkListBox* runs_ = nullptr;
   GtkLabel* status_ = nullptr;
   GtkLabel* menuNote_ = nullptr;
 };
