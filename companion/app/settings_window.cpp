@@ -217,7 +217,7 @@ void SettingsWindow::showCheck() {
   std::string bytes;
   std::string text;
   if (platform::Status status = readUserFile(places_.userFile, &bytes); !status.ok()) {
-    text = status.message() + (status.IsNotFound() ? ". Edit makes a first one." : "");
+    text = status.message() + (status.isNotFound() ? ". Edit makes a first one." : "");
   } else {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     auto symbols = linuxplatform::makeSymbolImages(places_.environment);

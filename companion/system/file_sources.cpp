@@ -16,7 +16,7 @@ std::optional<std::string> DomainTokenSource::currentToken() {
 
 platform::Status readUserFile(const std::string& path, std::string* bytes) {
   const platform::Status status = linuxplatform::readRegularFile(path, kMaxUserFileBytes, bytes);
-  if (status.IsNotFound()) return platform::Status::NotFound(path + " does not exist");
+  if (status.isNotFound()) return platform::Status::NotFound(path + " does not exist");
   return status;
 }
 
