@@ -92,8 +92,8 @@ void userFile(const std::string& text) {
   companion::writeUserFileReport(result, {bytes, text.size()}, "menu.json", report);
   if (!result.valid()) return;
   const std::string& menu = result.file->menuBytes;
-  const auto decoded = config::decodeItemList(
-      {reinterpret_cast<const std::uint8_t*>(menu.data()), menu.size()});
+  const auto decoded =
+      config::decodeItemList({reinterpret_cast<const std::uint8_t*>(menu.data()), menu.size()});
   check(static_cast<bool>(decoded) && decoded.value() == result.file->menu,
         "the published menu does not decode to the file's menu");
   companion::ClickLink link;
@@ -105,7 +105,8 @@ void userFile(const std::string& text) {
     check(companion::commandProblems(command.run).empty(), "a valid file holds a bad command");
     const auto expanded = companion::expandCommand(command.run, link);
     if (const auto* argvs = std::get_if<0>(&expanded)) {
-      for (const auto& argv : *argvs) check(argv.front() == command.run.front(), "the program changed");
+      for (const auto& argv : *argvs)
+        check(argv.front() == command.run.front(), "the program changed");
     }
   }
 }

@@ -72,16 +72,16 @@ void onOpen(GApplication* app, GFile** files, gint count, const gchar*, gpointer
 void onStartup(GApplication* app, gpointer) {
   // Alone in its process (no session bus), nobody else can send it a link:
   // it ends as soon as its work is done.
-  if (g_application_get_dbus_connection(app) == nullptr) g_application_set_inactivity_timeout(app, 0);
+  if (g_application_get_dbus_connection(app) == nullptr)
+    g_application_set_inactivity_timeout(app, 0);
 }
 
 void onActivate(GApplication*, gpointer data) {
   // Started with no link: the settings, when there is a display for them.
   auto* companion = static_cast<Companion*>(data);
   if (!companion->settings->present()) {
-    companion->notifier.notify(
-        Notice{"ravelnook", "no display for the settings; give a link, or see ravelnook --help",
-               true});
+    companion->notifier.notify(Notice{
+        "ravelnook", "no display for the settings; give a link, or see ravelnook --help", true});
     companion->status = 1;
   }
 }
@@ -91,9 +91,9 @@ void onActivate(GApplication*, gpointer data) {
 int runApplication(int argc, char** argv, bool graphical) {
   g_set_application_name("RavelNook");
   const GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
-  g_autoptr(GApplication) app =
-      graphical ? G_APPLICATION(gtk_application_new(kApplicationId, flags))
-                : g_application_new(kApplicationId, flags);
+  g_autoptr(GApplication) app = graphical
+                                    ? G_APPLICATION(gtk_application_new(kApplicationId, flags))
+                                    : g_application_new(kApplicationId, flags);
   g_application_set_inactivity_timeout(app, kInactivityTimeoutMs);
   Companion companion(app, graphical);
   g_signal_connect(app, "startup", G_CALLBACK(onStartup), &companion);

@@ -19,13 +19,14 @@ std::string oneLine(std::string text) {
 void DesktopNotifier::notify(const Notice& notice) {
   g_autoptr(GNotification) notification = g_notification_new(notice.title.c_str());
   g_notification_set_body(notification, notice.body.c_str());
-  g_notification_set_priority(notification, notice.failure ? G_NOTIFICATION_PRIORITY_HIGH
-                                                           : G_NOTIFICATION_PRIORITY_NORMAL);
+  g_notification_set_priority(
+      notification, notice.failure ? G_NOTIFICATION_PRIORITY_HIGH : G_NOTIFICATION_PRIORITY_NORMAL);
   g_application_send_notification(application_, nullptr, notification);
 }
 
 void TerminalNotifier::notify(const Notice& notice) {
-  const std::string line = "ravelnook: " + oneLine(notice.title) + ": " + oneLine(notice.body) + "\n";
+  const std::string line =
+      "ravelnook: " + oneLine(notice.title) + ": " + oneLine(notice.body) + "\n";
   std::FILE* stream = notice.failure ? stderr : stdout;
   std::fputs(line.c_str(), stream);
   std::fflush(stream);

@@ -106,11 +106,11 @@ void addItems(GtkListBox* list, const std::vector<config::Item>& items, int dept
     gtk_widget_set_size_request(icon, 16, 16);
     const std::string title = separator ? "——— separator ———" : item.title;
     const std::string action = item.children ? "submenu" : item.action.value_or("");
-    gtk_list_box_append(list, listRow(icon, depth * 24,
-                                      {title, action,
-                                       item.onBackground ? "items and background"
-                                                         : "selected items"},
-                                      kMenuColumns));
+    gtk_list_box_append(
+        list,
+        listRow(icon, depth * 24,
+                {title, action, item.onBackground ? "items and background" : "selected items"},
+                kMenuColumns));
     if (item.children) addItems(list, *item.children, depth + 1);
   }
 }
@@ -154,9 +154,9 @@ void SettingsWindow::build() {
   gtk_box_append(GTK_BOX(buttons), edit);
   gtk_box_append(GTK_BOX(buttons),
                  button("Publish", G_CALLBACK(+[](SettingsWindow* s) { s->publish(); }), this));
-  gtk_box_append(GTK_BOX(buttons), button("New Link Token",
-                                          G_CALLBACK(+[](SettingsWindow* s) { s->renewToken(); }),
-                                          this));
+  gtk_box_append(
+      GTK_BOX(buttons),
+      button("New Link Token", G_CALLBACK(+[](SettingsWindow* s) { s->renewToken(); }), this));
   gtk_box_append(GTK_BOX(buttons),
                  button("Reload", G_CALLBACK(+[](SettingsWindow* s) { s->refresh(); }), this));
   gtk_box_append(GTK_BOX(box), buttons);
@@ -180,8 +180,8 @@ void SettingsWindow::build() {
   gtk_label_set_xalign(menuNote_, 0);
   gtk_label_set_wrap(menuNote_, TRUE);
   gtk_box_append(GTK_BOX(box), GTK_WIDGET(menuNote_));
-  gtk_box_append(GTK_BOX(box), listRow(iconSpace(), 0, {"Entry", "Action", "Shown for"},
-                                       kMenuColumns, true));
+  gtk_box_append(GTK_BOX(box),
+                 listRow(iconSpace(), 0, {"Entry", "Action", "Shown for"}, kMenuColumns, true));
   menu_ = GTK_LIST_BOX(gtk_list_box_new());
   gtk_list_box_set_selection_mode(menu_, GTK_SELECTION_NONE);
   gtk_accessible_update_property(GTK_ACCESSIBLE(menu_), GTK_ACCESSIBLE_PROPERTY_LABEL,
@@ -257,8 +257,8 @@ void SettingsWindow::showRecentRuns() {
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     g_autofree char* output =
         g_utf8_make_valid(run->output.substr(0, run->output.find('\n')).c_str(), -1);
-    gtk_list_box_append(runs_, listRow(nullptr, 0, {run->time, run->action, run->result, output},
-                                       kRunColumns));
+    gtk_list_box_append(
+        runs_, listRow(nullptr, 0, {run->time, run->action, run->result, output}, kRunColumns));
   }
 }
 
@@ -297,9 +297,9 @@ void SettingsWindow::publish() {
                       places_.userFile, places_.environment.defaultsFolder(), symbols.get());
   refresh();
   if (!outcome.problem.empty()) return say("Not published: " + outcome.problem);
-  say(outcome.published ? std::string("Published.") +
-                              (outcome.tokenCreated ? " A link token was made." : "")
-                        : "Not published: see the check below.");
+  say(outcome.published
+          ? std::string("Published.") + (outcome.tokenCreated ? " A link token was made." : "")
+          : "Not published: see the check below.");
 }
 
 void SettingsWindow::renewToken() {

@@ -31,8 +31,9 @@ std::variant<std::vector<Part>, std::string> split(std::string_view argument) {
       ++i;
     } else if (c == '{') {
       const std::size_t close = argument.find('}', i);
-      const std::string_view name =
-          close == std::string_view::npos ? std::string_view() : argument.substr(i + 1, close - i - 1);
+      const std::string_view name = close == std::string_view::npos
+                                        ? std::string_view()
+                                        : argument.substr(i + 1, close - i - 1);
       const auto placeholder = placeholderNamed(name);
       if (!placeholder) {
         if (close == std::string_view::npos || name.find('{') != std::string_view::npos) {
@@ -77,8 +78,9 @@ std::vector<std::string> commandProblems(const std::vector<std::string>& run) {
   const std::string& program = run.front();
   if (program.empty()) problems.push_back("the program (the first element of \"run\") is empty");
   if (program.find('{') != std::string::npos || program.find('}') != std::string::npos) {
-    problems.push_back("the program (the first element of \"run\") may hold no placeholder or "
-                       "brace: a link must never choose what runs");
+    problems.push_back(
+        "the program (the first element of \"run\") may hold no placeholder or "
+        "brace: a link must never choose what runs");
   } else if (!program.starts_with('/') && program.find('/') != std::string::npos) {
     problems.push_back("the program \"" + program +
                        "\" is a relative path; give a name found on PATH or an absolute path "
@@ -101,8 +103,9 @@ std::vector<std::string> commandProblems(const std::vector<std::string>& run) {
     allPaths = allPaths || holds(list, Placeholder::kPaths);
   }
   if (perPath && allPaths) {
-    problems.push_back("{path} (once per path) and {paths} (all paths at once) cannot be used "
-                       "together");
+    problems.push_back(
+        "{path} (once per path) and {paths} (all paths at once) cannot be used "
+        "together");
   }
   return problems;
 }
@@ -157,10 +160,12 @@ std::variant<std::vector<std::vector<std::string>>, std::string> expandCommand(
           value += link.at.value_or("");
         }
       }
-      const bool writtenAsOption = !parts.front().placeholder && parts.front().text.starts_with('-');
+      const bool writtenAsOption =
+          !parts.front().placeholder && parts.front().text.starts_with('-');
       if (value.starts_with('-') && !writtenAsOption) {
-        return argumentName(i + 1) + " would begin with \"-\" after its placeholders are filled "
-                                     "in, and so pass for an option: not run";
+        return argumentName(i + 1) +
+               " would begin with \"-\" after its placeholders are filled "
+               "in, and so pass for an option: not run";
       }
       argv.push_back(std::move(value));
     }

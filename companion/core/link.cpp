@@ -80,7 +80,8 @@ std::variant<ClickLink, LinkRefusal> parseLink(std::string_view link) {
       haveToken = true;
     } else if (*name == "target") {
       if (parsed.target) return refuse("the link names more than one target folder");
-      if (!value->starts_with('/')) return refuse("the link's target folder is not an absolute path");
+      if (!value->starts_with('/'))
+        return refuse("the link's target folder is not an absolute path");
       parsed.target = *value;
     } else if (*name == "path") {
       if (!value->starts_with('/')) return refuse("a path in the link is not absolute");

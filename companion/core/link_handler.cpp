@@ -128,23 +128,23 @@ void LinkHandler::continueBatch(const std::shared_ptr<Batch>& batch) {
   while (batch->next < batch->invocations.size()) {
     const std::size_t index = batch->next++;
     auto call = std::make_shared<CallState>();
-    seams_.runner.run(
-        Invocation{batch->invocations[index], batch->folder, batch->command.terminal},
-        [this, batch, index, call](RunOutcome outcome) {
-          const std::string result = describe(outcome, batch->invocations[index].front());
-          seams_.log.record(RunRecord{seams_.clock.now(), batch->action, result,
-                                      outcome.succeeded(), outcome.output});
-          if (!outcome.succeeded() && batch->failures++ == 0) {
-            batch->firstFailure = result;
-            const std::string line = firstLine(outcome.output);
-            if (!line.empty()) batch->firstFailure += ": " + line;
-          }
-          if (call->inside) {
-            call->ended = true;
-          } else {
-            continueBatch(batch);
-          }
-        });
+    seams_.runner.run(Invocation{batch->invocations[index], batch->folder, batch->command.terminal},
+                      [this, batch, index, call](RunOutcome outcome) {
+                        const std::string result =
+                            describe(outcome, batch->invocations[index].front());
+                        seams_.log.record(RunRecord{seams_.clock.now(), batch->action, result,
+                                                    outcome.succeeded(), outcome.output});
+                        if (!outcome.succeeded() && batch->failures++ == 0) {
+                          batch->firstFailure = result;
+                          const std::string line = firstLine(outcome.output);
+                          if (!line.empty()) batch->firstFailure += ": " + line;
+                        }
+                        if (call->inside) {
+                          call->ended = true;
+                        } else {
+                          continueBatch(batch);
+                        }
+                      });
     call->inside = false;
     if (!call->ended) return;
   }
@@ -172,8 +172,7 @@ void LinkHandler::removeQuarantine(const std::vector<std::string>& paths, Finish
       problems.push_back(path + ": " + name + ": " + why);
     }
   }
-  std::string body = "Removed the download marks of " +
-                     menutool::counted(removed, "item", "items");
+  std::string body = "Removed the download marks of " + menutool::counted(removed, "item", "items");
   if (clean > 0) body += "; " + menutool::counted(clean, "item was", "items were") + " not marked";
   body += ".";
   const bool succeeded = problems.empty();
@@ -183,8 +182,8 @@ void LinkHandler::removeQuarantine(const std::vector<std::string>& paths, Finish
   }
   seams_.log.record(RunRecord{seams_.clock.now(), std::string(kRemoveQuarantine),
                               succeeded ? "done" : "some marks remain", succeeded, body});
-  seams_.notifier.notify(
-      Notice{succeeded ? "Download marks removed" : "Some download marks remain", body, !succeeded});
+  seams_.notifier.notify(Notice{succeeded ? "Download marks removed" : "Some download marks remain",
+                                body, !succeeded});
   finished(succeeded);
 }
 

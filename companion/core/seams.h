@@ -66,8 +66,8 @@ class Notifier {
 
 // What removing the download marks of one item did.
 struct MarkRemoval final {
-  std::vector<std::string> removed;                          // attribute names
-  std::vector<std::pair<std::string, std::string>> failed;   // name, why
+  std::vector<std::string> removed;                         // attribute names
+  std::vector<std::pair<std::string, std::string>> failed;  // name, why
 };
 
 class MarkRemover {
@@ -104,7 +104,7 @@ class ActionSource {
 
 // One finished click, as the settings window lists it.
 struct RunRecord final {
-  std::string time;    // ISO 8601, UTC
+  std::string time;  // ISO 8601, UTC
   std::string action;
   std::string result;  // "exit status 0", "program not found", …
   bool succeeded = false;

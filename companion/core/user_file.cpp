@@ -35,7 +35,8 @@ void readAction(const std::string& name, const JsonValue& value, UserFileCheck& 
     return;
   }
   if (!value.is_object()) {
-    check.errors.push_back(where + " must be an object such as {\"run\": [\"program\", \"{path}\"]}");
+    check.errors.push_back(where +
+                           " must be an object such as {\"run\": [\"program\", \"{path}\"]}");
     return;
   }
   ActionCommand command;
@@ -136,9 +137,10 @@ UserFileCheck checkUserFile(std::span<const std::uint8_t> bytes, platform::Symbo
   }
 
   if (actions != nullptr && !actions->is_object() && !actions->is_null()) {
-    check.errors.push_back("\"actions\" must be an object of action names, such as "
-                           "{\"zipHere\": {\"run\": [\"zip\", \"-r\", \"{target}/a.zip\", "
-                           "\"{paths}\"]}}");
+    check.errors.push_back(
+        "\"actions\" must be an object of action names, such as "
+        "{\"zipHere\": {\"run\": [\"zip\", \"-r\", \"{target}/a.zip\", "
+        "\"{paths}\"]}}");
   } else if (actions != nullptr && actions->is_object()) {
     for (const auto& [name, value] : actions->items()) readAction(name, value, check, file.actions);
   }

@@ -43,10 +43,10 @@ struct UserFileCheck final {
   // The menu as `ravelnook-menu check` judges it: of the whole text when it
   // is not JSON, else of the value under "menu".
   menutool::CheckResult menu;
-  bool menuChecked = false;              // false: the file's shape failed first
-  std::vector<std::string> errors;       // of the file's shape and its actions
-  std::vector<std::string> warnings;     // actions nobody uses, and the like
-  std::optional<UserFile> file;          // when there is no error at all
+  bool menuChecked = false;           // false: the file's shape failed first
+  std::vector<std::string> errors;    // of the file's shape and its actions
+  std::vector<std::string> warnings;  // actions nobody uses, and the like
+  std::optional<UserFile> file;       // when there is no error at all
 
   bool valid() const { return file.has_value(); }
 };

@@ -34,7 +34,8 @@ std::vector<RunRecord> readRecords(const std::string& folder) {
     record.action = text(entry, "action");
     record.result = text(entry, "result");
     const auto succeeded = entry.find("succeeded");
-    record.succeeded = succeeded != entry.end() && succeeded->is_boolean() && succeeded->get<bool>();
+    record.succeeded =
+        succeeded != entry.end() && succeeded->is_boolean() && succeeded->get<bool>();
     record.output = text(entry, "output");
     records.push_back(std::move(record));
   }

@@ -121,10 +121,9 @@ void SubprocessRunner::run(const Invocation& invocation, std::function<void(RunO
   pointers.push_back(nullptr);
 
   const GSubprocessFlags flags =
-      invocation.terminal
-          ? G_SUBPROCESS_FLAGS_NONE
-          : static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                          G_SUBPROCESS_FLAGS_STDERR_MERGE);
+      invocation.terminal ? G_SUBPROCESS_FLAGS_NONE
+                          : static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                          G_SUBPROCESS_FLAGS_STDERR_MERGE);
   g_autoptr(GSubprocessLauncher) launcher = g_subprocess_launcher_new(flags);
   g_subprocess_launcher_set_cwd(launcher, invocation.folder.c_str());
   g_subprocess_launcher_set_stdin_file_path(launcher, "/dev/null");

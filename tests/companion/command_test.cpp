@@ -53,7 +53,8 @@ TEST(CompanionCommand, AValueNeverBecomesAnOptionTheUserDidNotWrite) {
   ClickLink link = twoFiles();
   link.at = "-5,3";
   EXPECT_EQ(expandCommand({"echo", "{at}"}, link).index(), 1u);
-  EXPECT_EQ(expanded({"echo", "--point={at}"}, link), (std::vector<Argv>{{"echo", "--point=-5,3"}}));
+  EXPECT_EQ(expanded({"echo", "--point={at}"}, link),
+            (std::vector<Argv>{{"echo", "--point=-5,3"}}));
 }
 
 TEST(CompanionCommand, RefusesWhatTheLinkCannotFill) {

@@ -55,15 +55,15 @@ class LinkHandlerTest : public ::testing::Test {
   fakes::FakeNotifier notifier;
   fakes::FakeLog log;
   fakes::FakeClock clock;
-  LinkHandler handler{HandlerSeams{tokens, actions, runner, marks, settings, notifier, log, clock,
-                                   "/home/u"}};
+  LinkHandler handler{
+      HandlerSeams{tokens, actions, runner, marks, settings, notifier, log, clock, "/home/u"}};
 };
 
 TEST_F(LinkHandlerTest, AForgedOldOrMissingTokenRunsNothing) {
-  for (const auto& token : {std::optional<std::string>("forged"),
-                            std::optional<std::string>(std::string(kToken) + "x"),
-                            std::optional<std::string>(std::string(kToken).substr(1)),
-                            std::optional<std::string>(""), std::optional<std::string>()}) {
+  for (const auto& token :
+       {std::optional<std::string>("forged"), std::optional<std::string>(std::string(kToken) + "x"),
+        std::optional<std::string>(std::string(kToken).substr(1)), std::optional<std::string>(""),
+        std::optional<std::string>()}) {
     for (const char* action : {"convert", "openSettings", "removeQuarantine"}) {
       notifier.notices.clear();
       EXPECT_EQ(handle(link(action, token, {"/home/u/a"})), false);
@@ -130,8 +130,8 @@ TEST_F(LinkHandlerTest, RunsAPerPathCommandOnceForEachPathInTheTargetFolder) {
   EXPECT_FALSE(result);
   runner.finishOne();
   EXPECT_EQ(result, true);
-  EXPECT_EQ(runner.runs[0], (Invocation{{"convert", "/home/u/a b", "/home/u/a b.png"},
-                                        "/home/u/folder", false}));
+  EXPECT_EQ(runner.runs[0],
+            (Invocation{{"convert", "/home/u/a b", "/home/u/a b.png"}, "/home/u/folder", false}));
   EXPECT_EQ(runner.runs[1].argv[1], "/home/u/c");
   EXPECT_TRUE(notifier.notices.empty());
   ASSERT_EQ(log.records.size(), 2u);

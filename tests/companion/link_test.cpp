@@ -20,8 +20,9 @@ TEST(CompanionLink, ReadsBackEveryPartTheExtensionWrites) {
   dispatch::LinkParts parts;
   parts.action = "zip & go";
   parts.target = "/home/u/My Files";
-  parts.paths = {"/home/u/a b.txt", "/home/u/line\nbreak", "/home/u/100%+&#=.txt",
-                 std::string("/home/u/\xff\xfe-bytes"), "/home/u/-rf", "/home/u/caf\xc3\xa9"};
+  parts.paths = {"/home/u/a b.txt",      "/home/u/line\nbreak",
+                 "/home/u/100%+&#=.txt", std::string("/home/u/\xff\xfe-bytes"),
+                 "/home/u/-rf",          "/home/u/caf\xc3\xa9"};
   parts.at = "(812.5, -3.0)";
   parts.token = "tok-EN_1";
   const auto url = dispatch::linkURL(parts);
@@ -35,7 +36,8 @@ TEST(CompanionLink, ReadsBackEveryPartTheExtensionWrites) {
 }
 
 TEST(CompanionLink, AcceptsTheShapesAClickCanHave) {
-  const ClickLink background = parsed("ravelnook://click?action=openSettings&target=/tmp&at=1,2&token=t");
+  const ClickLink background =
+      parsed("ravelnook://click?action=openSettings&target=/tmp&at=1,2&token=t");
   EXPECT_TRUE(background.paths.empty());
   EXPECT_EQ(background.at, "1,2");
   const ClickLink bare = parsed("ravelnook://click?action=x&token=");
@@ -47,21 +49,21 @@ TEST(CompanionLink, AcceptsTheShapesAClickCanHave) {
 TEST(CompanionLink, RefusesEverythingElse) {
   const char* const cases[] = {
       "",
-      "ravelnook:click?action=x&token=t",               // no authority
-      "RAVELNOOK://click?action=x&token=t",             // not as the menu writes it
+      "ravelnook:click?action=x&token=t",    // no authority
+      "RAVELNOOK://click?action=x&token=t",  // not as the menu writes it
       "ravelnook://Click?action=x&token=t",
-      "ravelnook://click/?action=x&token=t",            // a path
+      "ravelnook://click/?action=x&token=t",  // a path
       "ravelnook://user@click?action=x&token=t",
       "ravelnook://click:80?action=x&token=t",
       "ravelnook://click",
       "ravelnook://click?",
-      "ravelnook://click?action=x&token=t#frag",        // a fragment
-      "ravelnook://click?action=x&token=t&",            // an empty item
+      "ravelnook://click?action=x&token=t#frag",  // a fragment
+      "ravelnook://click?action=x&token=t&",      // an empty item
       "ravelnook://click?&action=x&token=t",
-      "ravelnook://click?action&token=t",               // no value
-      "ravelnook://click?token=t",                      // no action
-      "ravelnook://click?action=&token=t",              // empty action
-      "ravelnook://click?action=x",                     // no token
+      "ravelnook://click?action&token=t",   // no value
+      "ravelnook://click?token=t",          // no action
+      "ravelnook://click?action=&token=t",  // empty action
+      "ravelnook://click?action=x",         // no token
       "ravelnook://click?action=x&action=y&token=t",
       "ravelnook://click?action=x&token=t&token=t",
       "ravelnook://click?action=x&target=/a&target=/b&token=t",
@@ -69,11 +71,11 @@ TEST(CompanionLink, RefusesEverythingElse) {
       "ravelnook://click?action=x&target=relative&token=t",
       "ravelnook://click?action=x&path=relative&token=t",
       "ravelnook://click?action=x&path=&token=t",
-      "ravelnook://click?action=x&secret=1&token=t",    // an unknown item
-      "ravelnook://click?action=x&token=t&path=/a%2",   // short escape
+      "ravelnook://click?action=x&secret=1&token=t",   // an unknown item
+      "ravelnook://click?action=x&token=t&path=/a%2",  // short escape
       "ravelnook://click?action=x&token=t&path=/a%zz",
-      "ravelnook://click?action=x&token=t&path=/a%00b", // NUL
-      "ravelnook://click?action=x&token=t&path=/a b",   // raw space
+      "ravelnook://click?action=x&token=t&path=/a%00b",  // NUL
+      "ravelnook://click?action=x&token=t&path=/a b",    // raw space
       "ravelnook://click?action=x&token=t&path=/caf\xc3\xa9",
       "ravelnook://click?action=x&token=t&path=/a\nb",
       "ravelnook://click?action=x&token=t&path=/a\"b",

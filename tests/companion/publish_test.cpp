@@ -54,13 +54,12 @@ TEST_F(PublishTest, WritesTheMenuAsDataAndCreatesTheTokenOnceAndNeverAgain) {
   const auto token = this->token();
   ASSERT_TRUE(token);
   EXPECT_GE(token->size(), 22u);  // at least 128 bits in base64
-  EXPECT_EQ(token->find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
-            std::string::npos);
+  EXPECT_EQ(
+      token->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+      std::string::npos);
   EXPECT_EQ(first.report.find(*token), std::string::npos);
 
-  const PublishOutcome second = publish(
-      R"({"menu": [{"title": "Other", "onBackground": true}]})");
+  const PublishOutcome second = publish(R"({"menu": [{"title": "Other", "onBackground": true}]})");
   ASSERT_TRUE(second.published) << second.report;
   EXPECT_FALSE(second.tokenCreated);
   EXPECT_EQ(this->token(), token);
@@ -86,7 +85,8 @@ TEST_F(PublishTest, AnInvalidFileChangesNothing) {
   const std::string before = readFile(domainFile());
   for (std::string_view invalid :
        {std::string_view(R"({"menu": [{"title": "No onBackground"}]})"),
-        std::string_view(R"({"menu": [{"title": "A", "action": "nothing", "onBackground": true}]})"),
+        std::string_view(
+            R"({"menu": [{"title": "A", "action": "nothing", "onBackground": true}]})"),
         std::string_view("not json")}) {
     const PublishOutcome outcome = publish(invalid);
     EXPECT_FALSE(outcome.published);

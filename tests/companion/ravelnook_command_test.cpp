@@ -23,7 +23,8 @@ class RavelnookCommand : public ::testing::Test {
     writeFile(menuFile(), R"({"menu": [
         {"title": "Record", "action": "record", "onBackground": false}],
       "actions": {"record": {"run": ["sh", "-c", "printf '%s\\n' \"$@\" >> \"$0\"",
-                                     ")" + (home / "record.txt") + R"(", "{path}"]}}})");
+                                     ")" +
+                              (home / "record.txt") + R"(", "{path}"]}}})");
   }
 
   std::string menuFile() const { return home / "config/ravelnook/menu.json"; }
@@ -63,9 +64,9 @@ TEST_F(RavelnookCommand, PublishesAndRunsAClickOncePerPath) {
   ASSERT_EQ(::stat(domainFile().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  const auto clicked = ravelnook({"ravelnook://click?action=record&target=" + home.path() +
-                                  "&path=/x/a%20b%0A%25%26%23%2B&path=/x/%FF-&path=/x/-n&token=" +
-                                  token()});
+  const auto clicked =
+      ravelnook({"ravelnook://click?action=record&target=" + home.path() +
+                 "&path=/x/a%20b%0A%25%26%23%2B&path=/x/%FF-&path=/x/-n&token=" + token()});
   EXPECT_EQ(clicked.exitStatus, 0) << clicked.err;
   EXPECT_EQ(recorded(), "/x/a b\n%&#+\n/x/\xff-\n/x/-n\n");
   EXPECT_NE(readFile(home / "state/ravelnook/runs.json").find("\"record\""), std::string::npos);
@@ -74,12 +75,11 @@ TEST_F(RavelnookCommand, PublishesAndRunsAClickOncePerPath) {
 TEST_F(RavelnookCommand, ARefusedLinkRunsNothingAndSaysWhyOnOneLine) {
   ASSERT_EQ(ravelnook({"publish"}).exitStatus, 0);
   const std::string good = token();
-  for (const std::string& link :
-       std::vector<std::string>{"ravelnook://click?action=record&path=/x&token=forged",
-        "ravelnook://click?action=record&path=/x",
-        "ravelnook://click?action=record&path=/x&token=" + good + "&token=" + good,
-        "ravelnook://click?action=unknown&path=/x&token=" + good,
-        std::string("not a link")}) {
+  for (const std::string& link : std::vector<std::string>{
+           "ravelnook://click?action=record&path=/x&token=forged",
+           "ravelnook://click?action=record&path=/x",
+           "ravelnook://click?action=record&path=/x&token=" + good + "&token=" + good,
+           "ravelnook://click?action=unknown&path=/x&token=" + good, std::string("not a link")}) {
     const auto result = ravelnook({link});
     EXPECT_EQ(result.exitStatus, 1) << link;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

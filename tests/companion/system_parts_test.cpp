@@ -28,7 +28,8 @@ TEST(CompanionMarks, RemovesEveryDownloadMarkAndKeepsOtherAttributes) {
   TemporaryFolder folder;
   const std::string file = folder / "download.zip";
   writeFile(file, "zip");
-  if (!setMark(file, "user.xdg.origin.url")) GTEST_SKIP() << "no user attributes under " << folder.path();
+  if (!setMark(file, "user.xdg.origin.url"))
+    GTEST_SKIP() << "no user attributes under " << folder.path();
   ASSERT_TRUE(setMark(file, "user.xdg.referrer.url"));
   ASSERT_TRUE(setMark(file, "user.other"));
   const MarkRemoval result = XattrMarkRemover().removeMarks(file);
@@ -58,7 +59,8 @@ TEST(CompanionRunner, RunsWithoutAShellInTheFolderWithStandardInputEmpty) {
   TemporaryFolder folder;
   const RunOutcome outcome = runToEnd(Invocation{
       {"sh", "-c", "pwd; printf '%s|' \"$@\"; cat; echo err >&2; exit 3", "sh", "a b", "$HOME;*"},
-      folder.path(), false});
+      folder.path(),
+      false});
   EXPECT_EQ(outcome.kind, RunOutcome::Kind::kExited);
   EXPECT_EQ(outcome.status, 3);
   char* real = realpath(folder.path().c_str(), nullptr);
@@ -84,8 +86,7 @@ TEST(CompanionRunner, ProgramsInRelativePathFoldersAreNeverRun) {
   writeFile(folder / "tool", "#!/bin/sh\nexit 0\n");
   ASSERT_EQ(::chmod((folder / "tool").c_str(), 0755), 0);
   linuxtest::ScopedEnvironmentVariable path("PATH", std::string(":.:/usr/bin:/bin"));
-  EXPECT_EQ(runToEnd(Invocation{{"tool"}, folder.path(), false}).kind,
-            RunOutcome::Kind::kNotFound);
+  EXPECT_EQ(runToEnd(Invocation{{"tool"}, folder.path(), false}).kind, RunOutcome::Kind::kNotFound);
   EXPECT_EQ(findProgram("sh").value_or("").front(), '/');
 }
 

@@ -33,7 +33,8 @@ bool checkAccepts(const std::string& file) {
 
 // The schema's verdict on each file, from python3-jsonschema.
 std::map<std::string, bool> schemaAccepts(const std::vector<std::string>& files) {
-  std::vector<std::string> argv{"/usr/bin/python3", RAVELNOOK_VALIDATE_SCHEMA, RAVELNOOK_SCHEMA_DIR};
+  std::vector<std::string> argv{"/usr/bin/python3", RAVELNOOK_VALIDATE_SCHEMA,
+                                RAVELNOOK_SCHEMA_DIR};
   argv.insert(argv.end(), files.begin(), files.end());
   const auto result = linuxtest::runProcess(argv);
   EXPECT_EQ(result.exitStatus, 0) << result.err;

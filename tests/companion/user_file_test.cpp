@@ -15,7 +15,8 @@ UserFileCheck check(std::string_view text) {
 
 std::string report(std::string_view text) {
   std::ostringstream out;
-  writeUserFileReport(check(text), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+  writeUserFileReport(check(text),
+                      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
                       "menu.json", out);
   return out.str();
 }
@@ -50,7 +51,8 @@ TEST(CompanionUserFile, AMenuFailureIsWordedAsTheCheckWordsIt) {
   const std::string text = R"({"menu": [{"title": "A", "onBackground": false}, {"title": "B"}]})";
   EXPECT_FALSE(check(text).valid());
   const std::string words = report(text);
-  EXPECT_NE(words.find("menu.json \"menu\": not a valid menu description:"), std::string::npos) << words;
+  EXPECT_NE(words.find("menu.json \"menu\": not a valid menu description:"), std::string::npos)
+      << words;
   EXPECT_NE(words.find("[1]: \"onBackground\" is missing"), std::string::npos) << words;
 }
 
@@ -61,22 +63,22 @@ TEST(CompanionUserFile, ASyntaxErrorPointsIntoTheFile) {
 
 TEST(CompanionUserFile, RefusesFilesWhoseActionsCannotRun) {
   const char* const cases[] = {
-      R"([])",                                                              // a bare description
-      R"({"actions": {}})",                                                 // no menu
-      R"({"menu": [], "action": {}})",                                      // misspelt key
+      R"([])",                          // a bare description
+      R"({"actions": {}})",             // no menu
+      R"({"menu": [], "action": {}})",  // misspelt key
       R"({"menu": [], "actions": []})",
-      R"({"menu": [{"title": "A", "action": "a", "onBackground": false}]})", // no command for a
+      R"({"menu": [{"title": "A", "action": "a", "onBackground": false}]})",  // no command for a
       R"({"menu": [{"title": "A", "action": "a", "onBackground": false}], "actions": {"a": {}}})",
-      R"({"menu": [], "actions": {"a": {"run": "echo {path}"}}})",         // a shell line
+      R"({"menu": [], "actions": {"a": {"run": "echo {path}"}}})",  // a shell line
       R"({"menu": [], "actions": {"a": {"run": []}}})",
       R"({"menu": [], "actions": {"a": {"run": ["echo", 1]}}})",
       R"({"menu": [], "actions": {"a": {"run": ["echo", "{file}"]}}})",
       R"({"menu": [], "actions": {"a": {"run": ["echo", "{path}", "{paths}"]}}})",
       R"({"menu": [], "actions": {"a": {"run": ["echo"], "terminal": "yes"}}})",
       R"({"menu": [], "actions": {"a": {"run": ["echo"], "shell": true}}})",
-      R"({"menu": [], "actions": {"openSettings": {"run": ["echo"]}}})",   // built in
+      R"({"menu": [], "actions": {"openSettings": {"run": ["echo"]}}})",  // built in
       R"({"menu": [{"title": "S", "onBackground": true, "children": [
-           {"title": "A", "action": "deep", "onBackground": true}]}]})",    // at any depth
+           {"title": "A", "action": "deep", "onBackground": true}]}]})",  // at any depth
   };
   for (const char* text : cases) {
     EXPECT_FALSE(check(text).valid()) << text;
@@ -90,7 +92,8 @@ TEST(CompanionUserFile, ActionsTheMenuCannotSendNeedNoCommand) {
       {"title": "S", "action": "y", "onBackground": false,
        "children": [{"title": "R", "action": "removeQuarantine", "onBackground": false}]}]})")
                   .valid());
-  const UserFileCheck unused = check(R"({"$schema": "x", "menu": [], "actions": {"a": {"run": ["true"]}}})");
+  const UserFileCheck unused =
+      check(R"({"$schema": "x", "menu": [], "actions": {"a": {"run": ["true"]}}})");
   EXPECT_TRUE(unused.valid());
   ASSERT_EQ(unused.warnings.size(), 1u);
 }
