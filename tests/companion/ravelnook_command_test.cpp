@@ -1,7 +1,14 @@
 // The ravelnook command on a console: no session bus, no display, so each
 // link is handled in the process and the exit status tells the outcome.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/linux/test_support.h"
 
@@ -97,6 +104,37 @@ TEST_F(RavelnookCommand, PublishRefusesAnInvalidFileAndChangesNothing) {
   EXPECT_NE(result.out.find("not published"), std::string::npos) << result.out;
   EXPECT_EQ(readFile(domainFile()), before);
   EXPECT_EQ(ravelnook({"publish", home / "missing.json"}).exitStatus, 2);
+}
+
+TEST_F(RavelnookCommand, WatchPublishesAgainOnEverySave) {
+  const pid_t watcher = ::fork();
+  ASSERT_GE(watcher, 0);
+  if (watcher == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::execl(RAVELNOOK_COMMAND, RAVELNOOK_COMMAND, "publish", "--watch", nullptr);
+    ::_exit(127);
+  }
+  auto published = [&](const std::string& title) {
+    for (int i = 0; i < 100; ++i) {
+      const auto menu =
+          runProcess({RAVELNOOK_DEFAULTS_TOOL, "read", "local.ravelnook", "ravelNookMenu"}).out;
+      if (menu.find(title) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  EXPECT_TRUE(published("Record"));
+  // Saved as editors save: a new file renamed over the old one.
+  writeFile(menuFile() + ".new", R"({"menu": [{"title": "Renamed", "onBackground": true}]})");
+  ASSERT_EQ(::rename((menuFile() + ".new").c_str(), menuFile().c_str()), 0);
+  EXPECT_TRUE(published("Renamed"));
+  writeFile(menuFile(), R"({"menu": [{"title": "In place", "onBackground": true}]})");
+  EXPECT_TRUE(published("In place"));
+  ::kill(watcher, SIGTERM);
+  int status = 0;
+  ::waitpid(watcher, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
