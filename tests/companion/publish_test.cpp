@@ -8,14 +8,16 @@
 
 #include "RavelNookFinder/config/shared_settings.h"
 #include "linux/platform/linux_platform.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::companion {
 namespace {
 
-using linuxtest::readFile;
-using linuxtest::TemporaryFolder;
-using linuxtest::writeFile;
+using testsupport::readFile;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 
 constexpr std::string_view kValid =
     R"({"menu": [{"title": "Zip", "action": "zip", "onBackground": false}],
@@ -68,7 +70,7 @@ TEST_F(PublishTest, WritesTheMenuAsDataAndCreatesTheTokenOnceAndNeverAgain) {
 
 TEST_F(PublishTest, TheDomainFileHoldingTheTokenIsPrivate) {
   // Also when an earlier writer left it readable by others.
-  linuxtest::makeFolders(defaults());
+  testsupport::makeFolders(defaults());
   writeFile(domainFile(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
             "<key>other</key><string>kept</string></dict></plist>\n");

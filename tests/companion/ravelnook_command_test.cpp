@@ -10,22 +10,24 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::companion {
 namespace {
 
-using linuxtest::readFile;
-using linuxtest::runProcess;
-using linuxtest::ScopedEnvironmentVariable;
-using linuxtest::TemporaryFolder;
-using linuxtest::writeFile;
+using testsupport::readFile;
+using testsupport::runProcess;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 
 class RavelnookCommand : public ::testing::Test {
  protected:
   RavelnookCommand() {
-    linuxtest::makeFolders(home / "config/ravelnook");
-    linuxtest::makeFolders(home / "run");
+    testsupport::makeFolders(home / "config/ravelnook");
+    testsupport::makeFolders(home / "run");
     ::chmod((home / "run").c_str(), 0700);
     writeFile(menuFile(), R"({"menu": [
         {"title": "Record", "action": "record", "onBackground": false}],
@@ -37,7 +39,7 @@ class RavelnookCommand : public ::testing::Test {
   std::string menuFile() const { return home / "config/ravelnook/menu.json"; }
   std::string domainFile() const { return home / "config/defaults/local.ravelnook.plist"; }
 
-  linuxtest::ProcessResult ravelnook(const std::vector<std::string>& arguments) {
+  testsupport::ProcessResult ravelnook(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{RAVELNOOK_COMMAND};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return runProcess(argv);
@@ -54,13 +56,13 @@ class RavelnookCommand : public ::testing::Test {
   }
 
   TemporaryFolder home;
-  ScopedEnvironmentVariable homeVariable{"HOME", home.path()};
-  ScopedEnvironmentVariable config{"XDG_CONFIG_HOME", home / "config"};
-  ScopedEnvironmentVariable state{"XDG_STATE_HOME", home / "state"};
-  ScopedEnvironmentVariable runtime{"XDG_RUNTIME_DIR", home / "run"};
-  ScopedEnvironmentVariable bus{"DBUS_SESSION_BUS_ADDRESS", std::string("disabled:")};
-  ScopedEnvironmentVariable display{"DISPLAY", std::nullopt};
-  ScopedEnvironmentVariable wayland{"WAYLAND_DISPLAY", std::nullopt};
+  ScopedEnvironment homeVariable{"HOME", home.path()};
+  ScopedEnvironment config{"XDG_CONFIG_HOME", home / "config"};
+  ScopedEnvironment state{"XDG_STATE_HOME", home / "state"};
+  ScopedEnvironment runtime{"XDG_RUNTIME_DIR", home / "run"};
+  ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS", std::string("disabled:")};
+  ScopedEnvironment display{"DISPLAY", std::nullopt};
+  ScopedEnvironment wayland{"WAYLAND_DISPLAY", std::nullopt};
 };
 
 TEST_F(RavelnookCommand, PublishesAndRunsAClickOncePerPath) {

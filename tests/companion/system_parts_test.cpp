@@ -8,13 +8,15 @@
 #include "companion/system/run_log_file.h"
 #include "companion/system/subprocess_runner.h"
 #include "companion/system/xattr_mark_remover.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::companion {
 namespace {
 
-using linuxtest::TemporaryFolder;
-using linuxtest::writeFile;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 
 bool setMark(const std::string& path, const char* name) {
   return ::setxattr(path.c_str(), name, "x", 1, 0) == 0;
@@ -85,7 +87,7 @@ TEST(CompanionRunner, ProgramsInRelativePathFoldersAreNeverRun) {
   TemporaryFolder folder;
   writeFile(folder / "tool", "#!/bin/sh\nexit 0\n");
   ASSERT_EQ(::chmod((folder / "tool").c_str(), 0755), 0);
-  linuxtest::ScopedEnvironmentVariable path("PATH", std::string(":.:/usr/bin:/bin"));
+  testsupport::ScopedEnvironment path("PATH", std::string(":.:/usr/bin:/bin"));
   EXPECT_EQ(runToEnd(Invocation{{"tool"}, folder.path(), false}).kind, RunOutcome::Kind::kNotFound);
   EXPECT_EQ(findProgram("sh").value_or("").front(), '/');
 }

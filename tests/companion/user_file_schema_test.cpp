@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "companion/core/user_file.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::companion {
 namespace {
@@ -26,7 +28,7 @@ std::vector<std::string> casesIn(const std::string& folder) {
 }
 
 bool checkAccepts(const std::string& file) {
-  const std::string text = linuxtest::readFile(file);
+  const std::string text = testsupport::readFile(file);
   return checkUserFile({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, nullptr)
       .valid();
 }
@@ -36,7 +38,7 @@ std::map<std::string, bool> schemaAccepts(const std::vector<std::string>& files)
   std::vector<std::string> argv{"/usr/bin/python3", RAVELNOOK_VALIDATE_SCHEMA,
                                 RAVELNOOK_SCHEMA_DIR};
   argv.insert(argv.end(), files.begin(), files.end());
-  const auto result = linuxtest::runProcess(argv);
+  const auto result = testsupport::runProcess(argv);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   std::map<std::string, bool> verdicts;
   std::istringstream lines(result.out);
