@@ -103,7 +103,8 @@ TEST_F(MenuCommand, AFolderADeviceOrAnOversizedInputIsAUsageErrorOfOneLine) {
       {{"explain", "/", "--background", files}, "", "cannot read /: it is a folder, not a file"},
       {{"check", "/dev/zero"}, "", "cannot read /dev/zero: it is a device, not a file"},
       {{"check", large}, "", "cannot read " + large + ": larger than 16 MiB"},
-      {{"check", "-"}, std::string((16u << 20) + 1, ' '),
+      {{"check", "-"},
+       std::string((16u << 20) + 1, ' '),
        "cannot read standard input: larger than 16 MiB"},
   };
   for (const Case& c : cases) {

@@ -28,9 +28,8 @@ TEST(SandboxStart, AHomeThatWouldGrantTooMuchEndsTheProcessWithOneLine) {
       {"a file", file},
   };
   for (const RefusedHome& refused : cases) {
-    const ProgramResult result =
-        runProgram({RAVELNOOK_FINDER_EXE},
-                   {"HOME=" + refused.home, "XDG_CONFIG_HOME=" + tree.configHome()});
+    const ProgramResult result = runProgram(
+        {RAVELNOOK_FINDER_EXE}, {"HOME=" + refused.home, "XDG_CONFIG_HOME=" + tree.configHome()});
     ASSERT_TRUE(WIFEXITED(result.status)) << refused.name;
     EXPECT_EQ(WEXITSTATUS(result.status), 1) << refused.name;
     EXPECT_EQ(result.output, "") << refused.name;
@@ -79,10 +78,9 @@ TEST(SandboxStart, AMenuPublishedInAPreferenceFolderMadeAfterTheStartIsRead) {
 
     const std::string description = tree.file("menu.json", R"([{"title": "Late",
       "action": "late", "onBackground": true}])");
-    const ProgramResult written =
-        runProgram({RAVELNOOK_DEFAULTS_EXE, "write", "local.ravelnook", "ravelNookMenu",
-                    "-data-file", description},
-                   environment);
+    const ProgramResult written = runProgram({RAVELNOOK_DEFAULTS_EXE, "write", "local.ravelnook",
+                                              "ravelNookMenu", "-data-file", description},
+                                             environment);
     ASSERT_TRUE(WIFEXITED(written.status) && WEXITSTATUS(written.status) == 0) << written.errors;
     EXPECT_EQ(backgroundTitles(connection, tree.home()), std::vector<std::string>{"Late"})
         << late.name;
