@@ -37,35 +37,46 @@ class MenuProviderTest : public ::testing::Test {
  protected:
   void SetUp() override { desktop.controlFake({{"mode", "menu"}}); }
 
-  ItemList itemsFor(std::initializer_list<std::pair<std::string, bool>> files) {
+  // What the file manager shows once the reply has come (the menu asked
+  // for again after "items-updated"); `limit` bounds the wait for it.
+  ItemList itemsFor(std::initializer_list<std::pair<std::string, bool>> files,
+                    std::chrono::milliseconds limit = kReady) {
     GList* raw = nullptr;
     for (const auto& [path, isFolder] : files)
       raw = g_list_append(raw, newLocalFileInfo(path, isFolder));
-    ItemList items(module.fileItems(raw));
+    ItemList items(module.fileItemsWhenReady(raw, limit));
     g_list_free_full(raw, g_object_unref);
     return items;
   }
 
-  ItemList backgroundFor(const std::string& folder) {
+  ItemList backgroundFor(const std::string& folder, std::chrono::milliseconds limit = kReady) {
     NautilusFileInfo* info = newLocalFileInfo(folder, true);
-    ItemList items(module.backgroundItems(info));
+    ItemList items(module.backgroundItemsWhenReady(info, limit));
     g_object_unref(info);
     return items;
   }
 
+  // Long enough for any reply the fake gives; failures show much sooner.
+  static constexpr std::chrono::milliseconds kReady{5000};
+  // Long enough for a reply that is not coming to have been dropped.
+  static constexpr std::chrono::milliseconds kNone{500};
+
   TestDesktop& desktop = TestDesktop::get();
   LoadedModule& module = LoadedModule::get(MODULE_PATH);
   const std::string photo = desktop.makeFile("Pictures/a_photo.jpg");
+  // A second selection, where a test must not be answered from the reply
+  // for the first.
+  const std::string other = desktop.makeFile("Pictures/b_photo.jpg");
 };
 
 TEST_F(MenuProviderTest, RepliesBecomeLabelsSubmenusSeparatorsAndSensitivity) {
   ItemList items = itemsFor({{photo, false}});
   EXPECT_EQ(items.outline(),
             "Compress__it\n"
-            "────────── (off)\n"
+            "separator (off)\n"
             "Images\n"
             "  Rotate\n"
-            "  ────────── (off)\n"
+            "  separator (off)\n"
             "  Disabled (off)\n"
             "Settings…\n"
             "appearance NSAppearanceNameAqua (off)\n");
@@ -128,7 +139,10 @@ TEST_F(MenuProviderTest, ClickOnAMenuThatChangedSinceItWasShownIsDropped) {
   ItemList items = itemsFor({{photo, false}});
   ItemList background = backgroundFor(desktop.home());
   desktop.controlFake({{"mode", "menu"}, {"suffix", " (new)"}});
+  const std::size_t seen = module.updates();
   ASSERT_TRUE(items.activate({"Compress__it"}));
+  // The menu asked for again for the click replaces the one shown.
+  ASSERT_TRUE(module.waitForUpdate(seen, kReady));
   // A later click that does go through is the only link the stub receives.
   ItemList fresh = itemsFor({{photo, false}});
   ASSERT_TRUE(fresh.activate({"Compress__it (new)"}));
@@ -179,48 +193,49 @@ TEST_F(MenuProviderTest, TheExtensionIsStartedOnceAndKept) {
 TEST_F(MenuProviderTest, AHangingExtensionGivesNoItemsAndTheNextRequestRecovers) {
   ASSERT_FALSE(itemsFor({{photo, false}}).empty());
   desktop.controlFake({{"mode", "hang"}});
-  EXPECT_TRUE(itemsFor({{photo, false}}).empty());
-  EXPECT_TRUE(backgroundFor(desktop.home()).empty());
+  // Given up after the module's time limit for a menu reply.
+  EXPECT_TRUE(itemsFor({{other, false}}, std::chrono::milliseconds(2500)).empty());
+  EXPECT_TRUE(backgroundFor(desktop.home(), kNone).empty());
   desktop.controlFake({{"mode", "menu"}});
   const std::size_t starts = desktop.fakeStarts();
-  EXPECT_FALSE(itemsFor({{photo, false}}).empty());
+  EXPECT_FALSE(itemsFor({{other, false}}).empty());
   EXPECT_EQ(desktop.fakeStarts(), starts + 1);
 }
 
 TEST_F(MenuProviderTest, ADyingExtensionGivesNoItemsAndIsRestartedAtTheNextRequest) {
   ASSERT_FALSE(itemsFor({{photo, false}}).empty());
   desktop.controlFake({{"mode", "die"}});
-  EXPECT_TRUE(itemsFor({{photo, false}}).empty());
-  EXPECT_TRUE(backgroundFor(desktop.home()).empty());
+  EXPECT_TRUE(itemsFor({{other, false}}, kNone).empty());
+  EXPECT_TRUE(backgroundFor(desktop.home(), kNone).empty());
   desktop.controlFake({{"mode", "menu"}});
-  EXPECT_FALSE(itemsFor({{photo, false}}).empty());
+  EXPECT_FALSE(itemsFor({{other, false}}).empty());
 }
 
 TEST_F(MenuProviderTest, AnExtensionThatExitedWhileIdleIsRestartedForTheNextMenu) {
   desktop.controlFake({{"mode", "exit-after-menu"}});
   ASSERT_FALSE(itemsFor({{photo, false}}).empty());
   const std::size_t starts = desktop.fakeStarts();
-  EXPECT_FALSE(itemsFor({{photo, false}}).empty());
+  EXPECT_FALSE(itemsFor({{other, false}}).empty());
   EXPECT_EQ(desktop.fakeStarts(), starts + 1);
 }
 
 TEST_F(MenuProviderTest, AnErrorReplyGivesNoItems) {
   ASSERT_FALSE(itemsFor({{photo, false}}).empty());
   desktop.controlFake({{"mode", "error"}});
-  EXPECT_TRUE(itemsFor({{photo, false}}).empty());
+  EXPECT_TRUE(itemsFor({{other, false}}, kNone).empty());
 }
 
 TEST_F(MenuProviderTest, OnlyLocalItemsInMonitoredFoldersAreAskedAbout) {
   // A new fake process (after one that died) names only ~/Pictures.
   const nlohmann::json pictures = {fileUrl(desktop.home() / "Pictures") + "/"};
   desktop.controlFake({{"mode", "die"}});
-  itemsFor({{photo, false}});
+  itemsFor({{photo, false}}, kNone);
   desktop.controlFake({{"mode", "menu"}, {"directories", pictures}});
 
   EXPECT_FALSE(itemsFor({{photo, false}}).empty());
   EXPECT_FALSE(backgroundFor(desktop.home() / "Pictures").empty());
-  EXPECT_TRUE(backgroundFor(desktop.home()).empty());
-  EXPECT_TRUE(itemsFor({{desktop.makeFile("Picturesque.txt"), false}}).empty());
+  EXPECT_TRUE(backgroundFor(desktop.home(), kNone).empty());
+  EXPECT_TRUE(itemsFor({{desktop.makeFile("Picturesque.txt"), false}}, kNone).empty());
 
   NautilusFileInfo* trash = newFakeFileInfo("trash:///a.jpg", "trash:///", false);
   FileList trashed{trash};
