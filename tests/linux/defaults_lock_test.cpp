@@ -18,12 +18,22 @@
 #include <iostream>
 #include <thread>
 
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 extern char** environ;
 
 namespace ravelnook::linuxtest {
 namespace {
+
+using testsupport::makeFolders;
+using testsupport::ProcessResult;
+using testsupport::readFile;
+using testsupport::runProcess;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 
 class DefaultsLock : public ::testing::Test {
  protected:
@@ -51,8 +61,8 @@ class DefaultsLock : public ::testing::Test {
   }
 
   TemporaryFolder home;
-  ScopedEnvironmentVariable home_;
-  ScopedEnvironmentVariable config_;
+  ScopedEnvironment home_;
+  ScopedEnvironment config_;
   std::string folder;
   std::string domainFile;
 };
