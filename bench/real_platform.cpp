@@ -26,7 +26,6 @@ RealPlatform::~RealPlatform() {
   session_.end();
   principal_.reset();
   installed_.reset();
-  RavelNookFinderSync::resetMenuStateForTesting();
 }
 
 void RealPlatform::report(std::vector<platform::URL> selection, platform::URL target,

@@ -19,7 +19,17 @@ struct Color final {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-enum class FontWeight { kUltraLight, kThin, kLight, kRegular, kMedium, kSemibold, kBold, kHeavy, kBlack };
+enum class FontWeight {
+  kUltraLight,
+  kThin,
+  kLight,
+  kRegular,
+  kMedium,
+  kSemibold,
+  kBold,
+  kHeavy,
+  kBlack
+};
 
 // NSImageSymbolConfiguration. Each part is either set or left to the symbol.
 struct SymbolConfiguration final {

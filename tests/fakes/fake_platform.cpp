@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
-
 namespace ravelnook::fakes {
 
 using platform::Status;
@@ -287,15 +285,7 @@ platform::Point FakeWindowSystem::mouseLocation() {
 
 // --- The whole set ---------------------------------------------------------
 
-FakePlatform::FakePlatform() {
-  RavelNookFinderSync::resetMenuStateForTesting();
-  installed_ = std::make_unique<platform::ScopedPlatform>(platform());
-}
-
-FakePlatform::~FakePlatform() {
-  installed_.reset();
-  RavelNookFinderSync::resetMenuStateForTesting();
-}
+FakePlatform::FakePlatform() : installed_(platform()) {}
 
 platform::Platform FakePlatform::platform() {
   return platform::Platform{&finder,      &preferences, &files,   &types,

@@ -34,7 +34,7 @@ enum class Answer { kMarked, kUnmarked, kFailure };
 
 Answer answerOf(const platform::Status& status) {
   if (status.ok()) return Answer::kMarked;
-  return status.IsNotFound() ? Answer::kUnmarked : Answer::kFailure;
+  return status.isNotFound() ? Answer::kUnmarked : Answer::kFailure;
 }
 
 // Every way the platform asks: through the seam by full path, and the
@@ -144,9 +144,9 @@ TEST_F(DownloadMarkTest, NamesBeyondTheFirstBufferAreAllRead) {
 TEST(DownloadMarkWithoutAttributes, ProcFilesCarryNoMark) {
   PosixFileMetadata files;
   std::int64_t size = -1;
-  EXPECT_TRUE(files.extendedAttributeSize("/proc/self/status", kQuarantine, &size).IsNotFound());
-  EXPECT_TRUE(files.extendedAttributeSize("/proc/version", "some.name", &size).IsNotFound());
-  EXPECT_TRUE(files.extendedAttributeSize("/proc/no-such-entry", kQuarantine, &size).IsIOError());
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/self/status", kQuarantine, &size).isNotFound());
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/version", "some.name", &size).isNotFound());
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/no-such-entry", kQuarantine, &size).isIOError());
 }
 
 // A FUSE file system that implements no attribute calls answers ENOTSUP to
@@ -188,7 +188,7 @@ TEST_F(FuseWithoutAttributes, ItsItemsCarryNoMarkWhileMissingOnesStillCount) {
     for (Answer a : allAnswers(mount, name)) EXPECT_EQ(a, Answer::kUnmarked);
     PosixFileMetadata files;
     std::int64_t size = -1;
-    EXPECT_TRUE(files.extendedAttributeSize(mount + "/" + name, "some.name", &size).IsNotFound());
+    EXPECT_TRUE(files.extendedAttributeSize(mount + "/" + name, "some.name", &size).isNotFound());
   }
   for (Answer a : allAnswers(mount, "missing")) EXPECT_EQ(a, Answer::kFailure);
 }

@@ -47,6 +47,26 @@ TEST_F(PrincipalClass, HostFacingOperationsForwardToTheClassesOwn) {
   EXPECT_TRUE(fakes.workspace.opened[0].configuration.activates);
 }
 
+// The class keeps the menu state between a request and the click on its
+// menu; an unserved request in between leaves it, and a click only reads it.
+TEST_F(PrincipalClass, MenuStateLastsFromTheServedRequestToItsClicks) {
+  fakes.publishMenu(R"([{"title":"A","action":"a","onBackground":true},
+                        {"title":"B","action":"b","onBackground":true}])");
+  RavelNookFinderSync sync;
+  sync.menu(platform::kContextualMenuForContainer);
+  const menu::MenuState served = RavelNookFinderSync::menuState();
+  EXPECT_EQ(served.actions, (std::vector<std::string>{"a", "b"}));
+  sync.menu(platform::kToolbarItemMenu);
+  platform::MenuItem item("x", std::string(platform::kClickedSelector), "");
+  item.setTag(1);
+  sync.clicked(item);
+  sync.clicked(item);
+  EXPECT_EQ(RavelNookFinderSync::menuState(), served);
+  ASSERT_EQ(fakes.workspace.opened.size(), 2u);
+  EXPECT_EQ(fakes.workspace.opened[0].url.absoluteString(),
+            "ravelnook://click?action=b&at=812%2C816");
+}
+
 TEST_F(PrincipalClass, MenuStateIsSharedByAllInstances) {
   RavelNookFinderSync a;
   RavelNookFinderSync b;
