@@ -57,10 +57,10 @@ std::unique_ptr<platform::Menu> menuFor(platform::MenuKind menuKind, MenuState& 
   }
 
   // The selection is the host's only for the menu of selected items.
-  std::vector<platform::URL> selected;
-  if (state.onItems) {
-    selected = sources.finder.selectedItemURLs().value_or(std::vector<platform::URL>());
-  }
+  static const std::vector<platform::URL> kNothingSelected;
+  const std::vector<platform::URL>* reported =
+      state.onItems ? sources.finder.selectedItemURLs() : nullptr;
+  const std::vector<platform::URL>& selected = reported ? *reported : kNothingSelected;
 
   // One pass for the marks and the kinds; the state is still assigned in
   // its order below.

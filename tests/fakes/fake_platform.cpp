@@ -28,9 +28,9 @@ void FakeFinderSyncController::setDirectoryURLs(std::set<URL> urls) {
   directories_ = std::move(urls);
 }
 
-std::optional<std::vector<URL>> FakeFinderSyncController::selectedItemURLs() {
+const std::vector<URL>* FakeFinderSyncController::selectedItemURLs() {
   ++selectedItemURLsCalls;
-  return selection;
+  return selection ? &*selection : nullptr;
 }
 
 std::optional<URL> FakeFinderSyncController::targetedURL() {

@@ -29,7 +29,9 @@ class ReportedWindow final : public platform::FinderSyncController {
 
   void setDirectoryURLs(std::set<platform::URL> urls) override { directories_ = std::move(urls); }
   std::set<platform::URL> directoryURLs() const override { return directories_; }
-  std::optional<std::vector<platform::URL>> selectedItemURLs() override { return selection_; }
+  const std::vector<platform::URL>* selectedItemURLs() override {
+    return selection_ ? &*selection_ : nullptr;
+  }
   std::optional<platform::URL> targetedURL() override { return target_; }
 
  private:
