@@ -37,6 +37,7 @@ class RavelNookFinderSync final : public platform::FinderSync {
   // The plain name the class is registered under.
   static constexpr std::string_view kClassName = "RavelNookFinderSync";
 
+  // The archive name endings that kind() tests, in order.
   static constexpr const auto& archiveSuffixes = selection::archiveSuffixes;
 
   // init: initialises the base, then makes "/" the one monitored directory
@@ -45,38 +46,29 @@ class RavelNookFinderSync final : public platform::FinderSync {
   ~RavelNookFinderSync() override = default;
 
   // --- Host-facing operations (the host's menuForMenuKind: and clicked:) ---
+  // They hand on to menu() and click().
 
-  // menuForMenuKind:: the menu of menu(), handed to the host.
   std::unique_ptr<platform::Menu> menuForMenuKind(platform::MenuKind kind) override;
   void clicked(const platform::MenuItem& sender) override;
 
   // --- The class's own operations, on the installed platform ---
   // Public so that the menu tools drive them directly; the host reaches only
-  // the two operations above.
+  // the two operations above. Each one's contract is its function's.
 
-  // menu(for:): menu::menuFor over the class-level menu state.
+  // menu(for:), menu::menuFor: the one writer of the menu state.
   std::unique_ptr<platform::Menu> menu(platform::MenuKind menuKind);
-
-  // clicked(_:): dispatch::click with the class-level menu state, which it
-  // only reads.
+  // clicked(_:), dispatch::click: reads the menu state only.
   void click(const platform::MenuItem& sender);
-
-  // make: menu::make under the class-level menu state, appending to its
-  // actions.
+  // menu::make: appends to the menu state's actions.
   std::unique_ptr<platform::MenuItem> make(const Item& item);
 
-  // published: config::published from the installed preferences.
+  // config::published and config::builtInList.
   static std::vector<Item> published();
   static const std::vector<Item>& builtInList();
-
-  // kind: selection::kind ("folder", "archive", "pdf", "image", "video",
-  // "audio", or none; never "other").
+  // selection::kind and selection::anyQuarantined.
   static std::optional<std::string> kind(const platform::URL& url);
-
-  // anyQuarantined: selection::anyQuarantined.
   static bool anyQuarantined(const std::vector<platform::URL>& urls);
-
-  // icon: menu::icon with the installed symbols and appearance.
+  // menu::icon.
   static std::optional<platform::Image> icon(std::string_view symbolName);
 
   // --- Class-level state ---

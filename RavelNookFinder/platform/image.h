@@ -70,7 +70,6 @@ struct BitmapImageRep final {
   Size size;  // in points; setSize:
   std::vector<std::uint8_t> rgba;
 
-  static constexpr int kBitsPerSample = 8;
   static constexpr int kSamplesPerPixel = 4;
 };
 

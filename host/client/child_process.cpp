@@ -174,6 +174,22 @@ ChildProcess::Result ChildProcess::write(std::string_view bytes, Clock::time_poi
   return Result::kOk;
 }
 
+ChildProcess::Result ChildProcess::writeSome(std::string_view& bytes) {
+  if (input_ < 0) return Result::kClosed;
+  while (!bytes.empty()) {
+    const ssize_t written = writeWithoutSigpipe(input_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EPIPE) return Result::kClosed;
+    if (written < 0 && errno == EAGAIN) return Result::kTimedOut;
+    return Result::kFailed;
+  }
+  return Result::kOk;
+}
+
 ChildProcess::Result ChildProcess::readLine(std::string& line, Clock::time_point deadline,
                                             std::size_t maxLength) {
   if (output_ < 0) return Result::kClosed;

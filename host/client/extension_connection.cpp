@@ -9,16 +9,6 @@ namespace {
 // far below it, and it keeps a runaway extension from exhausting memory.
 constexpr std::size_t kMaxLineLength = 64u << 20;
 
-Exchange failure(Exchange::Outcome outcome, std::string error, std::vector<OpenLine> opens = {},
-                 std::vector<std::string> lines = {}) {
-  Exchange exchange;
-  exchange.outcome = outcome;
-  exchange.error = std::move(error);
-  exchange.opens = std::move(opens);
-  exchange.lines = std::move(lines);
-  return exchange;
-}
-
 // An `open` line: {"op":"open","url":TEXT,"activates":BOOL}. False when
 // the line is not one.
 bool parseOpenLine(const nlohmann::json& line, OpenLine& open) {
@@ -37,6 +27,16 @@ struct ExtensionConnection::Process final {
   std::unique_ptr<ChildProcess> child;
 };
 
+struct ExtensionConnection::Underway final {
+  long long id = 0;
+  std::string line;
+  std::size_t written = 0;  // bytes of `line` the extension has taken
+  Clock::time_point deadline;
+  std::chrono::milliseconds timeout{0};
+  Exchange exchange;    // what has arrived so far
+  bool failed = false;  // it ended before any I/O (the process did not start)
+};
+
 ExtensionConnection::ExtensionConnection(ConnectionOptions options)
     : options_(std::move(options)) {}
 
@@ -51,103 +51,211 @@ Exchange ExtensionConnection::send(nlohmann::json request) {
 }
 
 Exchange ExtensionConnection::send(nlohmann::json request, std::chrono::milliseconds timeout) {
+  Exchange exchange;
   if (!request.is_object()) {
-    return failure(Exchange::Outcome::kProtocolError, "the request is not a JSON object");
+    exchange.outcome = Exchange::Outcome::kProtocolError;
+    exchange.error = "the request is not a JSON object";
+    return exchange;
   }
-  // An extension that died since the last exchange is reaped and replaced.
-  if (process_ && !process_->child->alive()) process_.reset();
-  if (!process_) {
-    std::string error;
-    auto child =
-        ChildProcess::spawn(options_.executable, options_.arguments, options_.environment, error);
-    if (!child) return failure(Exchange::Outcome::kFailedToStart, error);
-    process_ = std::make_unique<Process>(Process{std::move(child)});
-  }
-  ChildProcess& child = *process_->child;
-  const auto deadline = Clock::now() + timeout;
-
-  // Ends this process's part in the exchange: it is killed and reaped, and
-  // the next request starts a new one.
-  std::vector<std::string> lines;
-  auto abandon = [&](Exchange::Outcome outcome, std::string error, std::vector<OpenLine> opens) {
-    child.kill();
-    process_.reset();
-    return failure(outcome, std::move(error), std::move(opens), std::move(lines));
-  };
-  auto died = [&](std::vector<OpenLine> opens) {
-    child.finish(std::chrono::milliseconds(50));
-    std::string error = "the extension " + child.exitDescription();
-    process_.reset();
-    return failure(Exchange::Outcome::kDied, std::move(error), std::move(opens), std::move(lines));
-  };
-
+  if (!startIfNeeded(exchange)) return exchange;
+  const Clock::time_point deadline = Clock::now() + timeout;
   const long long id = nextId_++;
   request["id"] = id;
+  if (writeRequest(request, deadline, exchange) &&
+      readUntilReply(id, deadline, timeout, exchange)) {
+    exchange.outcome = Exchange::Outcome::kReply;
+  }
+  return exchange;
+}
+
+bool ExtensionConnection::startIfNeeded(Exchange& exchange) {
+  // An extension that died since the last exchange is reaped and replaced.
+  if (process_ && !process_->child->alive()) process_.reset();
+  if (process_) return true;
+  auto child = ChildProcess::spawn(options_.executable, options_.arguments, options_.environment,
+                                   exchange.error);
+  if (!child) {
+    exchange.outcome = Exchange::Outcome::kFailedToStart;
+    return false;
+  }
+  process_ = std::make_unique<Process>(Process{std::move(child)});
+  return true;
+}
+
+bool ExtensionConnection::writeRequest(const nlohmann::json& request, Clock::time_point deadline,
+                                       Exchange& exchange) {
   const std::string line =
       request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  switch (child.write(line, deadline)) {
+  switch (process_->child->write(line, deadline)) {
     case ChildProcess::Result::kOk:
-      break;
+      return true;
     case ChildProcess::Result::kTimedOut:
-      return abandon(Exchange::Outcome::kTimedOut, "the extension did not take the request", {});
+      return abandon(exchange, Exchange::Outcome::kTimedOut,
+                     "the extension did not take the request");
     case ChildProcess::Result::kClosed:
-      return died({});
+      return died(exchange);
     default:
-      return abandon(Exchange::Outcome::kDied, "cannot write to the extension", {});
+      return abandon(exchange, Exchange::Outcome::kDied, "cannot write to the extension");
   }
+}
 
-  std::vector<OpenLine> opens;
+bool ExtensionConnection::readUntilReply(long long id, Clock::time_point deadline,
+                                         std::chrono::milliseconds timeout, Exchange& exchange) {
   for (;;) {
     std::string text;
-    switch (child.readLine(text, deadline, kMaxLineLength)) {
+    switch (process_->child->readLine(text, deadline, kMaxLineLength)) {
       case ChildProcess::Result::kOk:
         break;
       case ChildProcess::Result::kTimedOut:
         return abandon(
-            Exchange::Outcome::kTimedOut,
-            "the extension did not answer within " + std::to_string(timeout.count()) + " ms",
-            std::move(opens));
+            exchange, Exchange::Outcome::kTimedOut,
+            "the extension did not answer within " + std::to_string(timeout.count()) + " ms");
       case ChildProcess::Result::kClosed:
-        return died(std::move(opens));
+        return died(exchange);
       case ChildProcess::Result::kTooLong:
         return abandon(
-            Exchange::Outcome::kProtocolError,
-            "the extension sent a line longer than " + std::to_string(kMaxLineLength) + " bytes",
-            std::move(opens));
+            exchange, Exchange::Outcome::kProtocolError,
+            "the extension sent a line longer than " + std::to_string(kMaxLineLength) + " bytes");
       default:
-        return abandon(Exchange::Outcome::kDied, "cannot read from the extension",
-                       std::move(opens));
+        return abandon(exchange, Exchange::Outcome::kDied, "cannot read from the extension");
     }
-    lines.push_back(text);
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object()) {
-      return abandon(Exchange::Outcome::kProtocolError,
-                     "the extension sent a line that is not a JSON object", std::move(opens));
+    bool replied = false;
+    if (!takeLine(text, id, exchange, replied)) return false;
+    if (replied) return true;
+  }
+}
+
+bool ExtensionConnection::takeLine(const std::string& text, long long id, Exchange& exchange,
+                                   bool& replied) {
+  exchange.lines.push_back(text);
+  nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+  if (!message.is_object()) {
+    return abandon(exchange, Exchange::Outcome::kProtocolError,
+                   "the extension sent a line that is not a JSON object");
+  }
+  const auto op = message.find("op");
+  if (op != message.end() && *op == "open") {
+    OpenLine open;
+    if (!parseOpenLine(message, open)) {
+      return abandon(exchange, Exchange::Outcome::kProtocolError,
+                     "the extension sent a malformed open line");
     }
-    const auto op = message.find("op");
-    if (op != message.end() && *op == "open") {
-      OpenLine open;
-      if (!parseOpenLine(message, open)) {
-        return abandon(Exchange::Outcome::kProtocolError,
-                       "the extension sent a malformed open line", std::move(opens));
-      }
-      opens.push_back(std::move(open));
-      continue;
+    exchange.opens.push_back(std::move(open));
+    return true;
+  }
+  const auto replyId = message.find("id");
+  if (replyId == message.end() || !replyId->is_number_integer() ||
+      replyId->get<long long>() != id) {
+    return abandon(exchange, Exchange::Outcome::kProtocolError,
+                   "the extension answered with another id: " +
+                       (replyId == message.end() ? std::string("none") : replyId->dump()));
+  }
+  exchange.reply = std::move(message);
+  replied = true;
+  return true;
+}
+
+bool ExtensionConnection::abandon(Exchange& exchange, Exchange::Outcome outcome,
+                                  std::string error) {
+  process_->child->kill();
+  process_.reset();
+  exchange.outcome = outcome;
+  exchange.error = std::move(error);
+  return false;
+}
+
+bool ExtensionConnection::died(Exchange& exchange) {
+  process_->child->finish(std::chrono::milliseconds(50));
+  exchange.outcome = Exchange::Outcome::kDied;
+  exchange.error = "the extension " + process_->child->exitDescription();
+  process_.reset();
+  return false;
+}
+
+void ExtensionConnection::begin(std::string members, std::chrono::milliseconds timeout) {
+  auto underway = std::make_unique<Underway>();
+  underway->id = nextId_++;
+  underway->line = "{\"id\":" + std::to_string(underway->id) + (members.empty() ? "" : ",");
+  underway->line += members;
+  underway->line += "}\n";
+  underway->timeout = timeout;
+  underway->deadline = Clock::now() + timeout;
+  underway->failed = !startIfNeeded(underway->exchange);
+  underway_ = std::move(underway);
+}
+
+ExtensionConnection::Wait ExtensionConnection::waiting() const {
+  Wait wait;
+  if (!underway_ || !process_) return wait;
+  wait.deadline = underway_->deadline;
+  wait.forWriting = underway_->written < underway_->line.size();
+  wait.fd = wait.forWriting ? process_->child->inputFd() : process_->child->outputFd();
+  return wait;
+}
+
+std::optional<Exchange> ExtensionConnection::advance() {
+  if (!underway_) return std::nullopt;
+  // Hands the finished exchange out and makes the connection free again.
+  auto done = [this] {
+    Exchange exchange = std::move(underway_->exchange);
+    underway_.reset();
+    return std::optional<Exchange>(std::move(exchange));
+  };
+  Underway& u = *underway_;
+  if (u.failed) return done();
+  ChildProcess& child = *process_->child;
+  const bool late = Clock::now() >= u.deadline;
+
+  if (u.written < u.line.size()) {
+    std::string_view rest(u.line);
+    rest.remove_prefix(u.written);
+    const ChildProcess::Result result = child.writeSome(rest);
+    u.written = u.line.size() - rest.size();
+    switch (result) {
+      case ChildProcess::Result::kOk:
+        break;
+      case ChildProcess::Result::kTimedOut:
+        if (!late) return std::nullopt;
+        abandon(u.exchange, Exchange::Outcome::kTimedOut, "the extension did not take the request");
+        return done();
+      case ChildProcess::Result::kClosed:
+        died(u.exchange);
+        return done();
+      default:
+        abandon(u.exchange, Exchange::Outcome::kDied, "cannot write to the extension");
+        return done();
     }
-    const auto replyId = message.find("id");
-    if (replyId == message.end() || !replyId->is_number_integer() ||
-        replyId->get<long long>() != id) {
-      return abandon(Exchange::Outcome::kProtocolError,
-                     "the extension answered with another id: " +
-                         (replyId == message.end() ? std::string("none") : replyId->dump()),
-                     std::move(opens));
+  }
+
+  for (;;) {
+    std::string text;
+    // A deadline of now: take what has arrived, never wait.
+    switch (child.readLine(text, Clock::now(), kMaxLineLength)) {
+      case ChildProcess::Result::kOk:
+        break;
+      case ChildProcess::Result::kTimedOut:
+        if (!late) return std::nullopt;
+        abandon(u.exchange, Exchange::Outcome::kTimedOut,
+                "the extension did not answer within " + std::to_string(u.timeout.count()) + " ms");
+        return done();
+      case ChildProcess::Result::kClosed:
+        died(u.exchange);
+        return done();
+      case ChildProcess::Result::kTooLong:
+        abandon(
+            u.exchange, Exchange::Outcome::kProtocolError,
+            "the extension sent a line longer than " + std::to_string(kMaxLineLength) + " bytes");
+        return done();
+      default:
+        abandon(u.exchange, Exchange::Outcome::kDied, "cannot read from the extension");
+        return done();
     }
-    Exchange exchange;
-    exchange.outcome = Exchange::Outcome::kReply;
-    exchange.reply = std::move(message);
-    exchange.opens = std::move(opens);
-    exchange.lines = std::move(lines);
-    return exchange;
+    bool replied = false;
+    if (!takeLine(text, u.id, u.exchange, replied)) return done();
+    if (replied) {
+      u.exchange.outcome = Exchange::Outcome::kReply;
+      return done();
+    }
   }
 }
 

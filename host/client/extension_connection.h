@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,51 @@ class ExtensionConnection final {
   // Whether an extension process is running now.
   bool running() const;
 
+  // The same exchange without blocking, for a host that waits in its own
+  // main loop. begin() starts the extension when none is running and queues
+  // the line {"id":N,<members>}: `members` is the request object's members
+  // as JSON text, without braces and without "id". advance() then writes and
+  // reads what the pipes allow without waiting, and gives the finished
+  // exchange (the same outcomes as send(); kTimedOut once `timeout` has
+  // passed since begin()), or nothing while it is still under way. One
+  // exchange at a time: begin() and send() only while !busy().
+  void begin(std::string members, std::chrono::milliseconds timeout);
+  std::optional<Exchange> advance();
+  bool busy() const { return underway_ != nullptr; }
+
+  // What the exchange under way waits for: `fd` to become readable (or
+  // writable), until `deadline`, when advance() ends it.
+  struct Wait final {
+    int fd = -1;
+    bool forWriting = false;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  Wait waiting() const;
+
  private:
   struct Process;
+  struct Underway;
+  using Clock = std::chrono::steady_clock;
+
+  // The steps of one exchange. Each gives false after recording in
+  // `exchange` why the exchange ended without a reply.
+  bool startIfNeeded(Exchange& exchange);
+  bool writeRequest(const nlohmann::json& request, Clock::time_point deadline, Exchange& exchange);
+  bool readUntilReply(long long id, Clock::time_point deadline, std::chrono::milliseconds timeout,
+                      Exchange& exchange);
+  // Takes one line received while waiting for the reply with `id`: an open
+  // line is collected, the reply is recorded (`replied`); false when the
+  // line breaks the protocol.
+  bool takeLine(const std::string& text, long long id, Exchange& exchange, bool& replied);
+  // Ends the process's part in the exchange: it is killed and reaped, and
+  // the next request starts a new one.
+  bool abandon(Exchange& exchange, Exchange::Outcome outcome, std::string error);
+  // Reaps a process that closed its end, and says how it ended.
+  bool died(Exchange& exchange);
+
   ConnectionOptions options_;
   std::unique_ptr<Process> process_;
+  std::unique_ptr<Underway> underway_;
   long long nextId_ = 1;
 };
 

@@ -202,7 +202,6 @@ class FakeTypeDatabase final : public platform::TypeDatabase {
     std::string supertype;
   };
   std::vector<Lookup> lookups;
-  int conformanceQueries = 0;
 
   std::optional<platform::UTType> typeForFilenameExtension(
       std::string_view extension, const platform::UTType& supertype) override;

@@ -1,15 +1,21 @@
 // A principal class that reports, through the titles of its menu, what the
 // sandbox lets the extension process do. Each selected item is read; on a
 // background menu it tries to change the targeted folder, to use TCP and to
-// signal its parent. Titles read "<what> <path>: ok" or ": <errno name>".
+// signal its parent; on a sidebar menu it makes each call the system call
+// filter refuses (and a few it allows), on the targeted folder's file
+// "victim" and the first selected file. Titles read "<what> <path>: ok" or
+// ": <errno name>".
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/runtime/sandbox_probe/refused_calls_probe.h"
 
 #include <cstring>
 #include <memory>
@@ -72,6 +78,15 @@ class SandboxProbe final : public FinderSync {
     if (kind == 0) {
       if (const auto* selection = finder.selectedItemURLs()) {
         for (const auto& url : *selection) add("read " + url.path(), readOne(url.path()));
+      }
+    } else if (kind == 2) {
+      const auto selection = finder.selectedItemURLs();
+      const auto target = finder.targetedURL();
+      if (selection && !selection->empty() && target) {
+        for (const auto& [what, result] :
+             probeSystemCalls(target->path() + "/victim", selection->front().path())) {
+          menu->addItem(std::make_unique<MenuItem>(what + ": " + result, std::nullopt, ""));
+        }
       }
     } else if (auto target = finder.targetedURL()) {
       const std::string folder = target->path();

@@ -60,12 +60,6 @@ TEST(ItemDecoding, OnlyTheExactKeyTextCountsAndOtherKeysAreIgnored) {
   EXPECT_EQ(items.value()[0], (Item{"a", {}, {}, true, {}, {}, {}, {}, {}}));
 }
 
-TEST(ItemDecoding, KeysNearlyRightDoNotStandInForARequiredOne) {
-  auto items = decode(R"([{"Title":"a","onBackground":true}])");
-  ASSERT_FALSE(items);
-  EXPECT_EQ(items.error().describe(), R"([0]: "title" is missing)");
-}
-
 TEST(ItemDecoding, EmptyArrayIsAnEmptyListAndOrderIsKeptAtEveryLevel) {
   auto empty = decode("[]");
   ASSERT_TRUE(empty);

@@ -1,6 +1,7 @@
 // clicked(_:): the link for each situation, activation, and the tag check.
 #include "RavelNookFinder/dispatch/click.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "RavelNookFinder/platform/url.h"
@@ -92,8 +93,8 @@ TEST_F(Click, BackgroundLinkHasActionTargetAtAndTokenButNoPaths) {
                                            {"at", "812,816"},
                                            {"token", "tok"}}));
   EXPECT_EQ(fakes.finder.selectedItemURLsCalls, 0);
-  const std::string& text = fakes.workspace.opened.back().url.absoluteString();
-  EXPECT_TRUE(text.starts_with("ravelnook://click?action=compress&target=")) << text;
+  EXPECT_THAT(fakes.workspace.opened.back().url.absoluteString(),
+              testing::StartsWith("ravelnook://click?action=compress&target="));
 }
 
 TEST_F(Click, ItemsLinkHasEveryPathInTheHostsOrderThenAtAndToken) {

@@ -1,6 +1,6 @@
-#include "host/nautilus/appearance.h"
+#include "host/core/appearance.h"
 
-namespace ravelnook::nautilus {
+namespace ravelnook::host::core {
 namespace {
 
 constexpr const char* kInterfaceSchema = "org.gnome.desktop.interface";
@@ -31,4 +31,4 @@ std::optional<std::string> DesktopAppearance::name() const {
   return std::string(dark ? kDarkAppearance : kLightAppearance);
 }
 
-}  // namespace ravelnook::nautilus
+}  // namespace ravelnook::host::core

@@ -1,12 +1,12 @@
-#include "tools/menu/host_seams.h"
+#include "tools/menu/description_preferences.h"
 
-#include <algorithm>
+#include "RavelNookFinder/config/shared_settings.h"
 
 namespace ravelnook::menutool {
 namespace {
 
-constexpr std::string_view kSharedDomain = "local.ravelnook";
-constexpr std::string_view kMenuKey = "ravelNookMenu";
+using config::kMenuKey;
+using config::kSharedDomain;
 
 // The shared domain with its menu description replaced; every other key is
 // read from the machine's own domain.
@@ -31,14 +31,6 @@ class DescriptionDomain final : public platform::PreferenceDomain {
 };
 
 }  // namespace
-
-std::optional<std::string> FixedAppearance::effectiveAppearanceBestMatch(
-    std::span<const std::string_view> names) {
-  const std::string_view wanted =
-      dark_ ? platform::kAppearanceNameDarkAqua : platform::kAppearanceNameAqua;
-  if (std::find(names.begin(), names.end(), wanted) == names.end()) return std::nullopt;
-  return std::string(wanted);
-}
 
 std::unique_ptr<platform::PreferenceDomain> DescriptionPreferences::suite(std::string_view name) {
   if (name != kSharedDomain) return machine_.suite(name);

@@ -1,9 +1,11 @@
-#include "host/nautilus/link_opener.h"
+#include "host/core/link_opener.h"
 
 #include <dlfcn.h>
 #include <gio/gio.h>
 
-namespace ravelnook::nautilus {
+#include "host/core/desktop_notification.h"
+
+namespace ravelnook::host::core {
 namespace {
 
 // GDK is loaded by the file manager itself; the module does not link it, so
@@ -37,15 +39,29 @@ void launched(GObject* /*source*/, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void openLink(const std::string& url, bool activates) {
-  char* scheme = g_uri_parse_scheme(url.c_str());
+  g_autofree char* scheme = g_uri_parse_scheme(url.c_str());
   if (scheme == nullptr) {
     g_warning("the extension asked to open a link that is not a URI; ignored");
     return;
   }
+  g_autoptr(GAppInfo) handler = g_app_info_get_default_for_uri_scheme(scheme);
+  if (handler == nullptr) {
+    g_warning("could not open a %s: link: no application is registered for it", scheme);
+    static bool told = false;  // once per file manager process, not on every click
+    if (g_strcmp0(scheme, kLinkScheme) == 0 && !told) {
+      told = true;
+      notifyDesktop("RavelNook cannot open its links",
+                    "No application is registered for ravelnook: links, so the RavelNook menu "
+                    "entries do nothing. Install the RavelNook application, or register a "
+                    "handler for x-scheme-handler/ravelnook.");
+    }
+    return;
+  }
   GAppLaunchContext* context = activates ? activatingLaunchContext() : nullptr;
   g_debug("opening a %s: link%s", scheme, context != nullptr ? " with activation" : "");
-  g_app_info_launch_default_for_uri_async(url.c_str(), context, nullptr, launched, scheme);
+  g_app_info_launch_default_for_uri_async(url.c_str(), context, nullptr, launched,
+                                          g_steal_pointer(&scheme));
   if (context != nullptr) g_object_unref(context);
 }
 
-}  // namespace ravelnook::nautilus
+}  // namespace ravelnook::host::core
