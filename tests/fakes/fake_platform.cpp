@@ -213,6 +213,7 @@ std::optional<platform::UTType> FakeTypeDatabase::typeForFilenameExtension(
 }
 
 bool FakeTypeDatabase::conforms(const platform::UTType& type, const platform::UTType& other) {
+  ++conformanceQueries;
   if (type == other) return true;
   auto found = supertypes_.find(type.identifier());
   return found != supertypes_.end() && found->second.contains(other.identifier());

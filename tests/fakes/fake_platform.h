@@ -202,6 +202,7 @@ class FakeTypeDatabase final : public platform::TypeDatabase {
     std::string supertype;
   };
   std::vector<Lookup> lookups;
+  int conformanceQueries = 0;  // conforms() calls
 
   std::optional<platform::UTType> typeForFilenameExtension(
       std::string_view extension, const platform::UTType& supertype) override;
