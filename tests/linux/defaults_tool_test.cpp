@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -12,9 +13,19 @@
 #include "linux/defaults/property_list_file.h"
 #include "linux/platform/linux_platform.h"
 #include "tests/linux/plist_writer.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::ProcessResult;
+using testsupport::readFile;
+using testsupport::runProcess;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using platform::Data;
@@ -44,8 +55,8 @@ class DefaultsToolTest : public ::testing::Test {
   }
 
   TemporaryFolder home;
-  ScopedEnvironmentVariable home_;
-  ScopedEnvironmentVariable config_;
+  ScopedEnvironment home_;
+  ScopedEnvironment config_;
   std::string folder;
 };
 
@@ -89,13 +100,11 @@ TEST_F(DefaultsToolTest, WrittenValuesReadBackWithTheirTypes) {
   EXPECT_EQ(shared->stringForKey("empty"), "");
 
   // An independent reader agrees.
-  if (havePython()) {
-    EXPECT_EQ(
-        describePlistWithPython(path("local.ravelnook")),
-        "[('empty', ''), ('fromHex', b'\\x00\\xab\\xcd'), ('fromStdin', b'\\x00\\x01\\xff\\n'), "
-        "('ravelNookLinkToken', 't\xc3\xb6k en'), ('ravelNookMenu', b'" +
-            menu + "')]\n");
-  }
+  EXPECT_EQ(
+      describePlistWithPython(path("local.ravelnook")),
+      "[('empty', ''), ('fromHex', b'\\x00\\xab\\xcd'), ('fromStdin', b'\\x00\\x01\\xff\\n'), "
+      "('ravelNookLinkToken', 't\xc3\xb6k en'), ('ravelNookMenu', b'" +
+          menu + "')]\n");
 }
 
 TEST_F(DefaultsToolTest, DataFileMayBeAPipe) {
@@ -109,7 +118,6 @@ TEST_F(DefaultsToolTest, DataFileMayBeAPipe) {
 }
 
 TEST_F(DefaultsToolTest, WritesKeepOtherKeysAndTheFileFormat) {
-  if (!havePython()) GTEST_SKIP() << "python3 is needed to write these plists";
   makeFolders(folder);
   for (const auto& [name, format] : {std::pair{"binary.domain", PlistFormat::kBinary},
                                      std::pair{"xml.domain", PlistFormat::kXML}}) {
@@ -175,12 +183,13 @@ TEST_F(DefaultsToolTest, ReplacesTheFileAtomically) {
   EXPECT_EQ(stillThere, original);
   ::close(held);
   EXPECT_EQ(after.st_mode & 0777, 0640u) << "the file's mode is kept";
-  // No temporary file is left behind.
+  // No temporary file is left behind; the writers' lock file stays.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     names.push_back(entry.path().filename());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"local.ravelnook.plist"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".lock", "local.ravelnook.plist"}));
 }
 
 TEST_F(DefaultsToolTest, WritersAtTheSameTimeKeepEveryKey) {
@@ -250,7 +259,42 @@ TEST_F(DefaultsToolTest, RefusesValuesAndNamesItCannotStoreSafely) {
   expectOneLineError(tool({"write", "d", "k", "-string", "bell\a"}));
   expectOneLineError(tool({"write", "d", "k", "-data-file", home / "missing"}));
   expectOneLineError(tool({"write", "d", "k", "-data-file", home.path()}));
+  expectOneLineError(tool({"write", "d", "k", "-string-file", "-"}, std::string("a\0b", 3)));
+  expectOneLineError(tool({"write", "d", "k", "-string-file", "-"}, "\xc3\x28"));
+  expectOneLineError(tool({"write", "d", "k", "-string-file", home.path()}));
+  // A key that is not UTF-8 would make an XML file unreadable for everyone.
+  expectOneLineError(tool({"write", "d", "\xff", "-string", "v"}));
+  expectOneLineError(tool({"write", "d", "\xed\xa0\x80", "-data", "00"}));
   EXPECT_FALSE(std::filesystem::exists(path("d")));
+  ASSERT_EQ(tool({"write", "d", "k", "-string", "v"}).exitStatus, 0);
+  expectOneLineError(tool({"read", "d", "\xff"}));
+  expectOneLineError(tool({"delete", "d", "\xff"}));
+}
+
+TEST_F(DefaultsToolTest, StringFileReadsATextWithoutItsFinalLineFeed) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"a token piped in", "s3cr\xc3\xa9t\n", "s3cr\xc3\xa9t"},
+      {"without a line feed", "s3cret", "s3cret"},
+      {"only the last line feed goes", "line\n\n", "line\n"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(tool({"write", "local.ravelnook", "ravelNookLinkToken", "-string-file", "-"}, c.input)
+                  .exitStatus,
+              0);
+    EXPECT_EQ(domain("local.ravelnook")->stringForKey("ravelNookLinkToken"), c.stored);
+    writeFile(home / "token", c.input);
+    ASSERT_EQ(
+        tool({"write", "local.ravelnook", "fromFile", "-string-file", home / "token"}).exitStatus,
+        0);
+    EXPECT_EQ(domain("local.ravelnook")->stringForKey("fromFile"), c.stored);
+  }
 }
 
 TEST_F(DefaultsToolTest, CommandLinesOutsideTheUsageExitWithTwo) {

@@ -13,9 +13,16 @@
 
 #include "linux/files/attribute_listing.h"
 #include "linux/files/posix_file_metadata.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::ProcessResult;
+using testsupport::runProcess;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using linuxplatform::downloadMark;

@@ -1,5 +1,6 @@
 // The module against a stand-in extension (fake_extension.py), which can
 // answer, hang, die or refuse on demand.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "fake_file_info.h"
@@ -9,6 +10,9 @@
 
 namespace ravelnook::nautilus::testing {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string fileUrl(const std::string& path) {
   char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -123,11 +127,11 @@ TEST_F(MenuProviderTest, AppearanceFollowsTheDesktopColorScheme) {
   g_settings_schema_unref(schema);
   GSettings* settings = g_settings_new("org.gnome.desktop.interface");
   g_settings_set_string(settings, "color-scheme", "prefer-dark");
-  EXPECT_NE(itemsFor({{photo, false}}).outline().find("appearance NSAppearanceNameDarkAqua (off)"),
-            std::string::npos);
+  EXPECT_THAT(itemsFor({{photo, false}}).outline(),
+              HasSubstr("appearance NSAppearanceNameDarkAqua (off)"));
   g_settings_set_string(settings, "color-scheme", "prefer-light");
-  EXPECT_NE(itemsFor({{photo, false}}).outline().find("appearance NSAppearanceNameAqua (off)"),
-            std::string::npos);
+  EXPECT_THAT(itemsFor({{photo, false}}).outline(),
+              HasSubstr("appearance NSAppearanceNameAqua (off)"));
   g_object_unref(settings);
 }
 
@@ -199,8 +203,8 @@ TEST_F(MenuProviderTest, ALinkThatCannotBeOpenedIsLoggedAndLaterLinksStillOpen) 
   }
   g_log_remove_handler("RavelNook", handler);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("could not open a no-such-scheme: link"), std::string::npos);
-  EXPECT_EQ(warnings[0].find("secret"), std::string::npos) << "links may carry the token";
+  EXPECT_THAT(warnings[0], HasSubstr("could not open a no-such-scheme: link"));
+  EXPECT_THAT(warnings[0], Not(HasSubstr("secret"))) << "links may carry the token";
 
   desktop.controlFake({{"mode", "menu"}});
   ASSERT_TRUE(items.activate({"Compress__it"}));
@@ -219,25 +223,28 @@ TEST_F(MenuProviderTest, TheExtensionIsStartedOnceAndKept) {
   EXPECT_EQ(desktop.fakeStarts(), starts);
 }
 
-TEST_F(MenuProviderTest, AHangingExtensionGivesNoItemsAndTheNextRequestRecovers) {
-  ASSERT_FALSE(itemsFor({{photo, false}}).empty());
-  desktop.controlFake({{"mode", "hang"}});
-  // Given up after the module's time limit for a menu reply.
-  EXPECT_TRUE(itemsFor({{other, false}}, std::chrono::milliseconds(2500)).empty());
-  EXPECT_TRUE(backgroundFor(desktop.home(), kNone).empty());
-  desktop.controlFake({{"mode", "menu"}});
-  const std::size_t starts = desktop.fakeStarts();
-  EXPECT_FALSE(itemsFor({{other, false}}).empty());
-  EXPECT_EQ(desktop.fakeStarts(), starts + 1);
-}
-
-TEST_F(MenuProviderTest, ADyingExtensionGivesNoItemsAndIsRestartedAtTheNextRequest) {
-  ASSERT_FALSE(itemsFor({{photo, false}}).empty());
-  desktop.controlFake({{"mode", "die"}});
-  EXPECT_TRUE(itemsFor({{other, false}}, kNone).empty());
-  EXPECT_TRUE(backgroundFor(desktop.home(), kNone).empty());
-  desktop.controlFake({{"mode", "menu"}});
-  EXPECT_FALSE(itemsFor({{other, false}}).empty());
+// An extension that hangs (given up after the module's time limit for a
+// menu reply) or dies: no items, and the next request goes to a fresh
+// process that answers again.
+TEST_F(MenuProviderTest, AHangingOrDyingExtensionGivesNoItemsAndTheNextRequestRestartsIt) {
+  struct Case {
+    const char* mode;
+    std::chrono::milliseconds wait;
+  };
+  for (const Case& c : {Case{"hang", std::chrono::milliseconds(2500)}, Case{"die", kNone}}) {
+    SCOPED_TRACE(c.mode);
+    // Files and folders of their own, so no menu of an earlier case answers.
+    const std::string file = desktop.makeFile(std::string("Pictures/after-") + c.mode + ".jpg");
+    const std::string folder = desktop.makeFolder(std::string("after-") + c.mode);
+    ASSERT_FALSE(itemsFor({{photo, false}}).empty());
+    desktop.controlFake({{"mode", c.mode}});
+    EXPECT_TRUE(itemsFor({{file, false}}, c.wait).empty());
+    EXPECT_TRUE(backgroundFor(folder, kNone).empty());
+    desktop.controlFake({{"mode", "menu"}});
+    const std::size_t starts = desktop.fakeStarts();
+    EXPECT_FALSE(itemsFor({{file, false}}).empty());
+    EXPECT_EQ(desktop.fakeStarts(), starts + 1);
+  }
 }
 
 TEST_F(MenuProviderTest, AnExtensionThatExitedWhileIdleIsRestartedForTheNextMenu) {

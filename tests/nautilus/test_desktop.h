@@ -5,9 +5,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::nautilus::testing {
 
@@ -17,6 +21,7 @@ class TestDesktop final {
   // for this process and the extension processes it starts.
   // Without `linkHandler`, no application is registered for ravelnook: links.
   static void create(const std::string& extension, bool linkHandler = true);
+  // Removes the folders and puts the environment back.
   static void destroy();
   static TestDesktop& get();
 
@@ -42,8 +47,10 @@ class TestDesktop final {
   std::vector<std::string> waitForLinks(std::size_t count) const;
 
  private:
-  explicit TestDesktop(std::filesystem::path root);
+  TestDesktop();
+  testsupport::TemporaryFolder folder_;
   std::filesystem::path root_, home_, config_, links_, control_, starts_, requests_;
+  std::unique_ptr<testsupport::ScopedEnvironment> environment_;
 };
 
 }  // namespace ravelnook::nautilus::testing

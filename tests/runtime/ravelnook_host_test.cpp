@@ -1,5 +1,6 @@
 // The ravelnook-host command: its arguments, the requests it sends, and the
 // menu tree and links it prints.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,15 +12,13 @@
 namespace ravelnook::runtimetest {
 namespace {
 
+using ::testing::HasSubstr;
+
 using nlohmann::json;
 
-ProgramResult host(const TempTree& tree, std::vector<std::string> arguments) {
+ProcessResult host(const TempTree& tree, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), RAVELNOOK_HOST_EXE);
-  return runProgram(arguments, tree.environment());
-}
-
-int exitStatus(const ProgramResult& result) {
-  return WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1;
+  return runProcess(arguments, "", tree.environment());
 }
 
 TEST(RavelNookHost, BadArgumentsGiveAOneLineErrorAndStatusTwo) {
@@ -39,22 +38,21 @@ TEST(RavelNookHost, BadArgumentsGiveAOneLineErrorAndStatusTwo) {
       {"--frobnicate"},
   };
   for (const auto& arguments : cases) {
-    const ProgramResult result = host(tree, arguments);
+    const ProcessResult result = host(tree, arguments);
     const std::string shown = arguments.empty() ? "(none)" : arguments.back();
-    EXPECT_EQ(exitStatus(result), 2) << shown;
-    EXPECT_TRUE(result.output.empty()) << shown;
-    EXPECT_EQ(result.errors.rfind("ravelnook-host: ", 0), 0u) << result.errors;
-    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    EXPECT_EQ(result.exitStatus, 2) << shown;
+    EXPECT_TRUE(result.out.empty()) << shown;
+    EXPECT_EQ(result.err.rfind("ravelnook-host: ", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
 }
 
 TEST(RavelNookHost, AMissingExtensionIsAClearError) {
   TempTree tree;
-  const ProgramResult result =
+  const ProcessResult result =
       host(tree, {"--background", tree.root(), "--extension", tree.root() + "/nothing"});
-  EXPECT_EQ(exitStatus(result), 1);
-  EXPECT_EQ(result.errors,
-            "ravelnook-host: no extension executable at " + tree.root() + "/nothing\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "ravelnook-host: no extension executable at " + tree.root() + "/nothing\n");
 }
 
 TEST(RavelNookHost, SendsAbsoluteFileURLsWithFoldersEndingInSlash) {
@@ -64,14 +62,14 @@ TEST(RavelNookHost, SendsAbsoluteFileURLsWithFoldersEndingInSlash) {
   chmod(echo.c_str(), 0755);
   const std::string folder = tree.folder("My Folder");
   tree.file("My Folder/a&b.txt");
-  const ProgramResult result =
-      runProgram({"/bin/sh", "-c",
+  const ProcessResult result =
+      runProcess({"/bin/sh", "-c",
                   "cd \"$1\" && \"$2\" --json --extension \"$3\" --items 'a&b.txt' . missing.jpg "
                   "--appearance dark",
                   "sh", folder, RAVELNOOK_HOST_EXE, echo},
-                 tree.environment());
-  ASSERT_EQ(exitStatus(result), 0) << result.errors;
-  const json sent = json::parse(result.output);
+                 "", tree.environment());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const json sent = json::parse(result.out);
   const std::string base = fileURL(folder);
   EXPECT_EQ(sent["kind"], 0);
   EXPECT_EQ(sent["selection"],
@@ -79,11 +77,11 @@ TEST(RavelNookHost, SendsAbsoluteFileURLsWithFoldersEndingInSlash) {
   EXPECT_EQ(sent["target"], base + "/");
   EXPECT_EQ(sent["appearance"], "NSAppearanceNameDarkAqua");
 
-  const ProgramResult background = host(
+  const ProcessResult background = host(
       tree, {"--json", "--extension", echo, "--background", folder, "--mouse", "1.5,2", "--screen",
              "0,0,1920,1117", "--screen", "1920,0,800,600", "--appearance", "light"});
-  ASSERT_EQ(exitStatus(background), 0) << background.errors;
-  const json request = json::parse(background.output);
+  ASSERT_EQ(background.exitStatus, 0) << background.err;
+  const json request = json::parse(background.out);
   EXPECT_EQ(request["kind"], 1);
   EXPECT_FALSE(request.contains("selection"));
   EXPECT_EQ(request["target"], base + "/");
@@ -102,20 +100,18 @@ TEST(RavelNookHost, PrintsTheMenuAsATreeAndTheLinksOfAClick) {
     {"title": "-", "onBackground": true},
     {"title": "Settings", "action": "openSettings", "symbol": "gearshape", "onBackground": true}
   ])");
-  const ProgramResult result = host(tree, {"--background", tree.root(), "--click", "2"});
-  ASSERT_EQ(exitStatus(result), 0) << result.errors;
-  const std::string tree_text = result.output.substr(0, result.output.find("open "));
+  const ProcessResult result = host(tree, {"--background", tree.root(), "--click", "2"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::string tree_text = result.out.substr(0, result.out.find("open "));
   EXPECT_EQ(tree_text.substr(0, tree_text.find("Settings")),
             "Images ▸\n  Rotate  [tag 0]\n  ---\n  Flip  [tag 1]\n---\n");
-  EXPECT_NE(tree_text.find("Settings  [tag 2]  (image "), std::string::npos) << tree_text;
-  EXPECT_NE(result.output.find("open ravelnook://click?action=openSettings&target=" +
-                               fileURL(tree.root()).substr(7) + "  (activates)\n"),
-            std::string::npos)
-      << result.output;
+  EXPECT_THAT(tree_text, HasSubstr("Settings  [tag 2]  (image "));
+  EXPECT_THAT(result.out, HasSubstr("open ravelnook://click?action=openSettings&target=" +
+                                    fileURL(tree.root()).substr(7) + "  (activates)\n"));
 
-  const ProgramResult nothing = host(tree, {"--background", tree.root(), "--click", "9"});
-  EXPECT_EQ(exitStatus(nothing), 0) << nothing.errors;
-  EXPECT_NE(nothing.output.find("the click opened nothing\n"), std::string::npos);
+  const ProcessResult nothing = host(tree, {"--background", tree.root(), "--click", "9"});
+  EXPECT_EQ(nothing.exitStatus, 0) << nothing.err;
+  EXPECT_THAT(nothing.out, HasSubstr("the click opened nothing\n"));
 }
 
 }  // namespace

@@ -15,14 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/runtime/sandbox_probe/refused_calls_probe.h"
-
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "RavelNookFinder/platform/class_registry.h"
 #include "RavelNookFinder/platform/platform.h"
+#include "tests/runtime/sandbox_probe/refused_calls_probe.h"
 
 namespace {
 
