@@ -132,6 +132,8 @@ std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::m
 void MenuHost::noMenuFor(std::uint64_t kind) { slotFor(kind).wanted.reset(); }
 
 void MenuHost::ask(const std::shared_ptr<const MenuRequest>& request, bool retry) {
+  g_debug("asking for the menu of kind %" G_GUINT64_FORMAT " (%zu items)", request->context.kind,
+          request->context.selection.size());
   slotFor(request->context.kind).asking = request;
   knowDirectories();
   auto servedBefore = std::make_shared<bool>(false);
