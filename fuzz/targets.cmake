@@ -18,6 +18,8 @@ set(RAVELNOOK_FUZZ_LIBS_fuzz_host_request RavelNookFinderCore RavelNookFakes
 set(RAVELNOOK_FUZZ_LIBS_fuzz_url_link RavelNookFinderCore)
 # Preference files: property lists of any bytes, read as the domains read them.
 set(RAVELNOOK_FUZZ_LIBS_fuzz_preferences RavelNookLinuxDefaults)
+# The companion's outside input: links and the user's file.
+set(RAVELNOOK_FUZZ_LIBS_fuzz_companion RavelNookCompanion RavelNookFinderCore)
 
 foreach(target IN LISTS RAVELNOOK_FUZZ_TARGETS)
   if(NOT DEFINED RAVELNOOK_FUZZ_LIBS_${target})

@@ -83,6 +83,19 @@ TEST_F(MenuCommand, ExitStatusSaysValidInvalidOrUsage) {
   }
 }
 
+TEST_F(MenuCommand, ChecksTheCompanionsFileWithItsActions) {
+  const auto good = menu({"check", write("menu.json", R"({"menu": [
+      {"title": "Zip", "action": "zip", "onBackground": false}],
+      "actions": {"zip": {"run": ["zip", "-r", "{target}/a.zip", "{paths}"]}}})")});
+  EXPECT_EQ(good.exitStatus, 0) << good.out;
+  EXPECT_NE(good.out.find("\"menu\": valid menu description."), std::string::npos) << good.out;
+
+  const auto bad = menu({"check", write("bad.json", R"({"menu": [
+      {"title": "Zip", "action": "zip", "onBackground": false}], "actions": {}})")});
+  EXPECT_EQ(bad.exitStatus, 1);
+  EXPECT_NE(bad.out.find("the menu sends the action \"zip\""), std::string::npos) << bad.out;
+}
+
 TEST_F(MenuCommand, UnreadableFileIsOneLineAndStatusTwo) {
   const auto result = menu({"check", (root_ / "missing.json").string()});
   EXPECT_EQ(result.exitStatus, 2);

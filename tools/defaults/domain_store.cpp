@@ -47,7 +47,8 @@ Status loadForChange(const DomainFile& domain, bool mayCreate, PropertyList* lis
     return Status::OK();
   }
   if (status.isNotFound()) return Status::NotFound("domain " + domain.name + " does not exist");
-  if (!status.ok()) return Status::IOError(status.message() + "; not changed", status.errorNumber());
+  if (!status.ok())
+    return Status::IOError(status.message() + "; not changed", status.errorNumber());
   return Status::OK();
 }
 
