@@ -5,6 +5,7 @@
 
 #include "linux/defaults/property_list_file.h"
 #include "tools/defaults/atomic_write.h"
+#include "tools/defaults/folder_lock.h"
 
 namespace ravelnook::companion {
 namespace {

@@ -103,6 +103,32 @@ TEST_F(MenuCommand, UnreadableFileIsOneLineAndStatusTwo) {
                             ": No such file or directory\n");
 }
 
+TEST_F(MenuCommand, AFolderADeviceOrAnOversizedInputIsAUsageErrorOfOneLine) {
+  const std::string large = (root_ / "large.json").string();
+  fs::resize_file(write("large.json", "["), (16u << 20) + 1);  // sparse, never read
+  const std::string files = (root_ / "files").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"check", "/"}, "", "cannot read /: it is a folder, not a file"},
+      {{"explain", "/", "--background", files}, "", "cannot read /: it is a folder, not a file"},
+      {{"check", "/dev/zero"}, "", "cannot read /dev/zero: it is a device, not a file"},
+      {{"check", large}, "", "cannot read " + large + ": larger than 16 MiB"},
+      {{"check", "-"},
+       std::string((16u << 20) + 1, ' '),
+       "cannot read standard input: larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    const auto result = menu(c.arguments, c.input);
+    EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.err, "ravelnook-menu: " + c.error + "\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
 TEST_F(MenuCommand, ReadsStandardInput) {
   const auto result = menu({"check", "-"}, kValid);
   EXPECT_EQ(result.exitStatus, 0);
