@@ -9,6 +9,9 @@ namespace {
 // far below it, and it keeps a runaway extension from exhausting memory.
 constexpr std::size_t kMaxLineLength = 64u << 20;
 
+// How much of a request advance() writes at most in one call.
+constexpr std::size_t kWriteChunk = 1u << 20;
+
 // An `open` line: {"op":"open","url":TEXT,"activates":BOOL}. False when
 // the line is not one.
 bool parseOpenLine(const nlohmann::json& line, OpenLine& open) {
@@ -175,8 +178,11 @@ bool ExtensionConnection::died(Exchange& exchange) {
 void ExtensionConnection::begin(std::string members, std::chrono::milliseconds timeout) {
   auto underway = std::make_unique<Underway>();
   underway->id = nextId_++;
-  underway->line = "{\"id\":" + std::to_string(underway->id) + (members.empty() ? "" : ",");
-  underway->line += members;
+  // A selection's request can be megabytes long: the members become the
+  // line in place, without a copy into fresh memory.
+  const std::string head = "{\"id\":" + std::to_string(underway->id) + (members.empty() ? "" : ",");
+  underway->line = std::move(members);
+  underway->line.insert(0, head);
   underway->line += "}\n";
   underway->timeout = timeout;
   underway->deadline = Clock::now() + timeout;
@@ -207,13 +213,18 @@ std::optional<Exchange> ExtensionConnection::advance() {
   const bool late = Clock::now() >= u.deadline;
 
   if (u.written < u.line.size()) {
+    // At most a chunk per call, so that a caller that waits only briefly
+    // is not held while a fast reader takes megabytes.
     std::string_view rest(u.line);
-    rest.remove_prefix(u.written);
+    rest = rest.substr(u.written, kWriteChunk);
+    const std::size_t offered = rest.size();
     const ChildProcess::Result result = child.writeSome(rest);
-    u.written = u.line.size() - rest.size();
+    u.written += offered - rest.size();
+    const bool more = u.written < u.line.size();
     switch (result) {
       case ChildProcess::Result::kOk:
-        break;
+        if (!more) break;
+        [[fallthrough]];  // the rest goes in later calls
       case ChildProcess::Result::kTimedOut:
         if (!late) return std::nullopt;
         abandon(u.exchange, Exchange::Outcome::kTimedOut, "the extension did not take the request");
