@@ -188,6 +188,9 @@ ChildProcess::Result ChildProcess::readLine(std::string& line, Clock::time_point
     }
     if (buffer_.size() > maxLength) return Result::kTooLong;
     scanned = buffer_.size();
+    // A child that writes without pause never lets poll wait: the deadline
+    // is checked before each read as well.
+    if (Clock::now() >= deadline) return Result::kTimedOut;
 
     char chunk[65536];
     const ssize_t got = read(output_, chunk, sizeof chunk);

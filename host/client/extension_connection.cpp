@@ -3,26 +3,6 @@
 #include "host/client/child_process.h"
 
 namespace ravelnook::host {
-namespace {
-
-// The longest line accepted from the extension; a menu with many bitmaps is
-// far below it, and it keeps a runaway extension from exhausting memory.
-constexpr std::size_t kMaxLineLength = 64u << 20;
-
-// An `open` line: {"op":"open","url":TEXT,"activates":BOOL}. False when
-// the line is not one.
-bool parseOpenLine(const nlohmann::json& line, OpenLine& open) {
-  const auto url = line.find("url");
-  const auto activates = line.find("activates");
-  if (url == line.end() || !url->is_string()) return false;
-  if (activates == line.end() || !activates->is_boolean()) return false;
-  open.url = url->get<std::string>();
-  open.activates = activates->get<bool>();
-  return true;
-}
-
-}  // namespace
-
 struct ExtensionConnection::Process final {
   std::unique_ptr<ChildProcess> child;
 };
@@ -42,20 +22,22 @@ Exchange ExtensionConnection::send(nlohmann::json request) {
 
 Exchange ExtensionConnection::send(nlohmann::json request, std::chrono::milliseconds timeout) {
   Exchange exchange;
-  if (!request.is_object()) {
+  const auto op = request.is_object() ? request.find("op") : request.end();
+  const auto kind = op != request.end() && op->is_string()
+                        ? requestKindOf(op->get_ref<const std::string&>())
+                        : std::nullopt;
+  if (!kind) {
     exchange.outcome = Exchange::Outcome::kProtocolError;
-    exchange.error = "the request is not a JSON object";
+    exchange.error = "the request is not a JSON object with a known op";
     return exchange;
   }
   if (!startIfNeeded(exchange)) return exchange;
   const Clock::time_point deadline = Clock::now() + timeout;
   const long long id = nextId_++;
   request["id"] = id;
-  if (writeRequest(request, deadline, exchange) &&
-      readUntilReply(id, deadline, timeout, exchange)) {
-    exchange.outcome = Exchange::Outcome::kReply;
-  }
-  return exchange;
+  ReplyReader reader(id, *kind, deadline);
+  if (writeRequest(request, deadline, reader.exchange())) readUntilReply(reader, timeout);
+  return std::move(reader.exchange());
 }
 
 bool ExtensionConnection::startIfNeeded(Exchange& exchange) {
@@ -89,51 +71,37 @@ bool ExtensionConnection::writeRequest(const nlohmann::json& request, Clock::tim
   }
 }
 
-bool ExtensionConnection::readUntilReply(long long id, Clock::time_point deadline,
-                                         std::chrono::milliseconds timeout, Exchange& exchange) {
+bool ExtensionConnection::readUntilReply(ReplyReader& reader, std::chrono::milliseconds timeout) {
+  Exchange& exchange = reader.exchange();
+  const std::string timedOut =
+      "the extension did not answer within " + std::to_string(timeout.count()) + " ms";
   for (;;) {
+    // Checked on every line, not only when the pipe runs dry: an extension
+    // that writes without pause must not hold the host past its deadline.
+    if (exchange.pastDeadline()) return abandon(exchange, Exchange::Outcome::kTimedOut, timedOut);
     std::string text;
-    switch (process_->child->readLine(text, deadline, kMaxLineLength)) {
+    switch (process_->child->readLine(text, exchange.deadline, kMaxReplyLength)) {
       case ChildProcess::Result::kOk:
         break;
       case ChildProcess::Result::kTimedOut:
-        return abandon(
-            exchange, Exchange::Outcome::kTimedOut,
-            "the extension did not answer within " + std::to_string(timeout.count()) + " ms");
+        return abandon(exchange, Exchange::Outcome::kTimedOut, timedOut);
       case ChildProcess::Result::kClosed:
         return died(exchange);
       case ChildProcess::Result::kTooLong:
         return abandon(
             exchange, Exchange::Outcome::kProtocolError,
-            "the extension sent a line longer than " + std::to_string(kMaxLineLength) + " bytes");
+            "the extension sent a line longer than " + std::to_string(kMaxReplyLength) + " bytes");
       default:
         return abandon(exchange, Exchange::Outcome::kDied, "cannot read from the extension");
     }
-    exchange.lines.push_back(text);
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object()) {
-      return abandon(exchange, Exchange::Outcome::kProtocolError,
-                     "the extension sent a line that is not a JSON object");
+    switch (reader.take(text)) {
+      case ReplyReader::Step::kMore:
+        continue;
+      case ReplyReader::Step::kReply:
+        return true;
+      case ReplyReader::Step::kRefused:
+        return abandon(exchange, exchange.outcome, exchange.error);
     }
-    const auto op = message.find("op");
-    if (op != message.end() && *op == "open") {
-      OpenLine open;
-      if (!parseOpenLine(message, open)) {
-        return abandon(exchange, Exchange::Outcome::kProtocolError,
-                       "the extension sent a malformed open line");
-      }
-      exchange.opens.push_back(std::move(open));
-      continue;
-    }
-    const auto replyId = message.find("id");
-    if (replyId == message.end() || !replyId->is_number_integer() ||
-        replyId->get<long long>() != id) {
-      return abandon(exchange, Exchange::Outcome::kProtocolError,
-                     "the extension answered with another id: " +
-                         (replyId == message.end() ? std::string("none") : replyId->dump()));
-    }
-    exchange.reply = std::move(message);
-    return true;
   }
 }
 

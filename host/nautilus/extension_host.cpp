@@ -87,7 +87,15 @@ GList* ExtensionHost::menuItems(const MenuContext& context) {
     menu = serveMenu(request, options_.menuTimeout);
   }
   if (!menu) return nullptr;
-  return makeMenuItems(*menu, std::make_shared<RequestClicks>(weak_from_this(), request));
+  GList* items = makeMenuItems(*menu, std::make_shared<RequestClicks>(weak_from_this(), request));
+  // Building the items counts against the request's time, as reading the
+  // reply did: the file manager is waiting on its main thread.
+  if (std::chrono::steady_clock::now() >= lastDeadline_) {
+    g_list_free_full(items, g_object_unref);
+    g_message("the extension's menu took too long to build; it is not shown");
+    return nullptr;
+  }
+  return items;
 }
 
 void ExtensionHost::click(const std::shared_ptr<const MenuRequest>& request, long long tag,
@@ -115,6 +123,8 @@ void ExtensionHost::click(const std::shared_ptr<const MenuRequest>& request, lon
 
 host::Exchange ExtensionHost::exchange(nlohmann::json request, std::chrono::milliseconds timeout) {
   host::Exchange result = connection_.send(std::move(request), timeout);
+  lastDeadline_ = result.deadline;
+  if (auto notice = host::droppedLinksNotice(result)) g_warning("%s", notice->c_str());
   if (!result.ok()) {
     forgetProcess();
     if (!failing_) {

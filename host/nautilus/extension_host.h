@@ -70,6 +70,7 @@ class ExtensionHost final : public std::enable_shared_from_this<ExtensionHost> {
   std::optional<std::vector<std::string>> directories_;
   std::shared_ptr<const MenuRequest> lastServed_;
   bool failing_ = false;  // so that a failure is logged once, not per request
+  std::chrono::steady_clock::time_point lastDeadline_;  // of the latest exchange
 };
 
 }  // namespace ravelnook::nautilus

@@ -156,7 +156,9 @@ TEST_F(MenuProviderTest, ALinkThatCannotBeOpenedIsLoggedAndLaterLinksStillOpen) 
   }
   g_log_remove_handler("RavelNook", handler);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("could not open a no-such-scheme: link"), std::string::npos);
+  // Only ravelnook: links are opened: this one is dropped before it reaches
+  // a handler.
+  EXPECT_NE(warnings[0].find("dropped 1 link"), std::string::npos) << warnings[0];
   EXPECT_EQ(warnings[0].find("secret"), std::string::npos) << "links may carry the token";
 
   desktop.controlFake({{"mode", "menu"}});
