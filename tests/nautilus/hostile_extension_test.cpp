@@ -86,7 +86,10 @@ TEST_F(HostileExtensionTest, MenusThatBreakTheRulesShowNoEntries) {
     EXPECT_TRUE(items().empty()) << settings.dump().substr(0, 60);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   }
-  desktop.controlFake({{"mode", "entries"}, {"entries", 4096}});
+  // The next well-formed menu is shown again (the boundary of the entry cap
+  // itself is the host client's test: here, the module's 250 ms would
+  // measure the machine).
+  desktop.controlFake({{"mode", "menu"}});
   EXPECT_FALSE(items().empty());
 }
 
