@@ -17,18 +17,18 @@ deps:
 # The benchmarks have a build of their own (make bench), so the everyday build
 # and CI skip compiling them.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRAVELNOOK_SANITIZE=ON -DRAVELNOOK_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRAVELNOOK_SANITIZE=ON -DRAVELNOOK_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 unit-test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 asan-test: asan
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 test: unit-test asan-test e2e fuzz-short
 
@@ -36,18 +36,18 @@ demo: build
 	@scripts/demo $(BUILD)
 
 e2e: build
-	@if [ -x scripts/e2e ]; then scripts/e2e $(BUILD); else echo "e2e: not present"; fi
+	@scripts/e2e $(BUILD)
 
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_TESTS=OFF >/dev/null
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@scripts/bench build-bench
 
 fuzz: deps
-	@scripts/fuzz $${FUZZ_SECONDS:-600}
+	@JOBS=$(JOBS) scripts/fuzz $${FUZZ_SECONDS:-600}
 
 fuzz-short: deps
-	@if [ -x scripts/fuzz ]; then scripts/fuzz $${FUZZ_SECONDS:-60}; else echo "fuzz: not present"; fi
+	@JOBS=$(JOBS) scripts/fuzz $${FUZZ_SECONDS:-60}
 
 # install puts what `make build` built into PREFIX (DESTDIR honoured) and never
 # builds: run `make build` as yourself first, then `sudo make install`.

@@ -1,23 +1,19 @@
 #include "bench/real_platform.h"
 
-#include "linux/platform/linux_platform.h"
-
 namespace ravelnook::bench {
+namespace {
 
-RealPlatform::RealPlatform(const std::string& configHome) {
+linuxplatform::Environment environmentWithConfigHome(const std::string& configHome) {
   linuxplatform::Environment environment = linuxplatform::Environment::fromProcess();
   environment.configHome = configHome;
-  preferences_ = linuxplatform::makePreferences(environment);
-  files_ = linuxplatform::makeFileMetadata();
-  types_ = linuxplatform::makeTypeDatabase();
-  symbols_ = linuxplatform::makeSymbolImages(environment);
+  return environment;
+}
 
-  platform::Platform machine;
-  machine.preferences = preferences_.get();
-  machine.files = files_.get();
-  machine.types = types_.get();
-  machine.symbols = symbols_.get();
-  composed_ = session_.compose(machine);
+}  // namespace
+
+RealPlatform::RealPlatform(const std::string& configHome)
+    : machine_(environmentWithConfigHome(configHome)) {
+  composed_ = session_.compose(machine_.platform());
   installed_ = std::make_unique<platform::ScopedPlatform>(composed_);
   principal_ = std::make_unique<RavelNookFinderSync>();
 }
@@ -26,7 +22,6 @@ RealPlatform::~RealPlatform() {
   session_.end();
   principal_.reset();
   installed_.reset();
-  RavelNookFinderSync::resetMenuStateForTesting();
 }
 
 void RealPlatform::report(std::vector<platform::URL> selection, platform::URL target,

@@ -11,6 +11,7 @@
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
 #include "linux/extensionkit/host_session.h"
+#include "linux/platform/linux_machine.h"
 
 namespace ravelnook::bench {
 
@@ -39,10 +40,7 @@ class RealPlatform final {
   RavelNookFinderSync& principal() { return *principal_; }
 
  private:
-  std::unique_ptr<platform::Preferences> preferences_;
-  std::unique_ptr<platform::FileMetadata> files_;
-  std::unique_ptr<platform::TypeDatabase> types_;
-  std::unique_ptr<platform::SymbolImages> symbols_;
+  linuxplatform::LinuxMachine machine_;
   extensionkit::HostSession session_;
   platform::Platform composed_;
   std::unique_ptr<platform::ScopedPlatform> installed_;

@@ -86,7 +86,7 @@ endfunction()
 
 # A module whose file manager's development files are missing.
 function(ravelnook_module_left_out name package)
-  ravelnook_install_summary("${name} module: left out (${package}.pc not found; install its -dev package)")
+  ravelnook_install_summary("${name} module: left out (${package}.pc not found: install its -dev package)")
 endfunction()
 
 function(ravelnook_print_install_summary)

@@ -23,14 +23,17 @@
 #include <string>
 #include <vector>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/config/item_decoding.h"
+#include "RavelNookFinder/config/published_menu.h"
+#include "RavelNookFinder/dispatch/click.h"
+#include "RavelNookFinder/menu/menu_request.h"
 #include "tests/fakes/fake_platform.h"
 
 namespace {
 
-using ravelnook::RavelNookFinderSync;
 using ravelnook::fakes::FakePlatform;
+using ravelnook::menu::MenuState;
+namespace config = ravelnook::config;
 namespace platform = ravelnook::platform;
 
 constexpr std::size_t kHeaderSize = 32;
@@ -159,22 +162,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // All or nothing: what the request reads is the decoded list or the
   // built-in one.
-  const auto decoded = ravelnook::config::decodeItemList(description);
-  const std::vector<RavelNookFinderSync::Item> expected =
-      (how % 4 < 2 && decoded.ok()) ? decoded.value() : RavelNookFinderSync::builtInList();
-  check(RavelNookFinderSync::published() == expected,
+  const auto decoded = config::decodeItemList(description);
+  const std::vector<config::Item> expected =
+      (how % 4 < 2 && decoded.ok()) ? decoded.value() : config::builtInList();
+  check(config::published(fakes.preferences) == expected,
         "published() is neither the decoded nor the built-in list");
 
   // A state that differs from the start values, so "unchanged" means something.
-  RavelNookFinderSync::menuStateForTesting().actions = {"earlier"};
-  RavelNookFinderSync::menuStateForTesting().clickPoint = "1,2";
-  const RavelNookFinderSync::MenuState before = RavelNookFinderSync::menuState();
+  MenuState state;
+  state.actions = {"earlier"};
+  state.clickPoint = "1,2";
+  const MenuState before = state;
 
-  RavelNookFinderSync sync;
-  const std::unique_ptr<platform::Menu> menu = sync.menu(kind);
+  const ravelnook::menu::MenuSources sources{
+      fakes.finder,  fakes.files,       fakes.types,
+      fakes.windows, fakes.preferences, {fakes.symbols, fakes.application, fakes.preferences}};
+  const std::unique_ptr<platform::Menu> menu = ravelnook::menu::menuFor(kind, state, sources);
   check(menu != nullptr, "no menu");
   check(menu->title().empty(), "the top menu has a title");
-  const RavelNookFinderSync::MenuState& state = RavelNookFinderSync::menuState();
 
   if (kind > 1) {
     check(menu->numberOfItems() == 0, "an unserved kind got items");
@@ -198,11 +203,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // A click reads the state and changes nothing.
-  const RavelNookFinderSync::MenuState served = state;
+  const MenuState served = state;
   platform::MenuItem sender("x", std::string(platform::kClickedSelector), "");
   sender.setTag(tag);
-  sync.clicked(sender);
-  check(RavelNookFinderSync::menuState() == served, "a click changed the state");
+  ravelnook::dispatch::click(sender, state, {fakes.finder, fakes.preferences, fakes.workspace});
+  check(state == served, "a click changed the state");
   check(fakes.workspace.opened.size() <= 1, "a click opened more than one link");
   const bool inRange = tag >= 0 && static_cast<std::size_t>(tag) < served.actions.size();
   if (!inRange) check(fakes.workspace.opened.empty(), "a tag outside the table opened a link");

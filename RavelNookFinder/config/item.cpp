@@ -34,8 +34,4 @@ std::optional<CodingKeys> codingKey(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<int> intValue(CodingKeys) { return std::nullopt; }
-
-std::optional<CodingKeys> codingKey(int) { return std::nullopt; }
-
 }  // namespace ravelnook::config

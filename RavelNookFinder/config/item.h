@@ -15,7 +15,7 @@ namespace ravelnook::config {
 // absent is a plain entry. Nothing changes an Item after decoding.
 struct Item final {
   // The JSON keys of Item, one per field, in field order. The key text of
-  // each case is the field's name exactly; keys have no integer form.
+  // each case is the field's name exactly.
   enum class CodingKeys : std::uint8_t {
     title,
     action,
@@ -53,11 +53,7 @@ inline constexpr std::array<CodingKeys, 9> kAllCodingKeys = {
 // stringValue: the key text, "title" … "children".
 std::string_view stringValue(CodingKeys key);
 // init(stringValue:): the key whose text equals `text` exactly (case and all),
-// or none.
+// or none. Keys have no integer form.
 std::optional<CodingKeys> codingKey(std::string_view text);
-// intValue: always none.
-std::optional<int> intValue(CodingKeys key);
-// init(intValue:): no integer names a key.
-std::optional<CodingKeys> codingKey(int intValue);
 
 }  // namespace ravelnook::config

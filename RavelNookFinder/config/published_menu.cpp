@@ -1,13 +1,15 @@
-// published: the menu description the companion application publishes in
-// its preference domain, or the built-in list when there is none to use.
-#include "RavelNookFinder/RavelNookFinderSync.h"
+// published: the companion's description when it reads and decodes whole,
+// the built-in list otherwise.
+#include "RavelNookFinder/config/published_menu.h"
+
+#include <optional>
+
 #include "RavelNookFinder/config/item_decoding.h"
 #include "RavelNookFinder/config/shared_settings.h"
-#include "RavelNookFinder/platform/platform.h"
 
-namespace ravelnook {
+namespace ravelnook::config {
 
-const std::vector<RavelNookFinderSync::Item>& RavelNookFinderSync::builtInList() {
+const std::vector<Item>& builtInList() {
   static const std::vector<Item> list = [] {
     Item settings;
     settings.title = "RavelNook Settings\u2026";  // one HORIZONTAL ELLIPSIS
@@ -19,21 +21,21 @@ const std::vector<RavelNookFinderSync::Item>& RavelNookFinderSync::builtInList()
   return list;
 }
 
-std::vector<RavelNookFinderSync::Item> RavelNookFinderSync::published() {
+std::vector<Item> published(platform::Preferences& preferences) {
   // A new handle, a new read and a new decoder on every call: what the
   // companion publishes, changes or removes shows at the next request.
   std::optional<platform::Data> data;
   {
-    auto domain = platform::userDefaults().suite(config::kSharedDomain);
+    auto domain = preferences.suite(kSharedDomain);
     if (!domain) return builtInList();
-    data = domain->dataForKey(config::kMenuKey);
+    data = domain->dataForKey(kMenuKey);
   }
   if (!data) return builtInList();
   // The failure says what is wrong for the menu tools; here it is dropped,
   // and a description that fails anywhere is not used at all.
-  auto decoded = config::decodeItemList(*data);
+  auto decoded = decodeItemList(*data);
   if (!decoded) return builtInList();
   return std::move(decoded).value();
 }
 
-}  // namespace ravelnook
+}  // namespace ravelnook::config

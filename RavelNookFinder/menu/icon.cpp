@@ -1,12 +1,13 @@
-// icon: a system symbol as a menu image, tinted for the current appearance
-// and rasterised at two pixels per point.
-#include <array>
+// icon: the tint for the appearance, the configured symbol, and its bitmap.
+#include "RavelNookFinder/menu/icon.h"
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
-#include "RavelNookFinder/platform/platform.h"
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "RavelNookFinder/text/input_rules.h"
 
-namespace ravelnook {
+namespace ravelnook::menu {
 namespace {
 
 using platform::Color;
@@ -22,13 +23,12 @@ constexpr Color kLightTint{0.0, 0.85};  // black, 85 % opaque
 
 // The best match decides when it is dark; otherwise the preference may still
 // say dark. The preference never turns a dark match light.
-bool appearanceIsDark() {
+bool appearanceIsDark(const IconSources& sources) {
   static constexpr std::array<std::string_view, 2> kNames = {platform::kAppearanceNameDarkAqua,
                                                              platform::kAppearanceNameAqua};
-  const std::optional<std::string> match =
-      platform::sharedApplication().effectiveAppearanceBestMatch(kNames);
+  const std::optional<std::string> match = sources.application.effectiveAppearanceBestMatch(kNames);
   if (match == platform::kAppearanceNameDarkAqua) return true;
-  auto defaults = platform::userDefaults().standardUserDefaults();
+  auto defaults = sources.preferences.standardUserDefaults();
   if (!defaults) return false;
   return defaults->stringForKey(kInterfaceStyleKey) == kDarkInterfaceStyle;
 }
@@ -41,22 +41,22 @@ std::optional<std::int64_t> pixelCount(double points) {
 
 }  // namespace
 
-std::optional<Image> RavelNookFinderSync::icon(std::string_view symbolName) {
-  // Steps 1-3: the tint and the configuration.
-  const Color tint = appearanceIsDark() ? kDarkTint : kLightTint;
+std::optional<Image> icon(std::string_view symbolName, const IconSources& sources) {
+  // One flat colour for the appearance, over the regular weight at 13 points.
+  const Color tint = appearanceIsDark(sources) ? kDarkTint : kLightTint;
   const SymbolConfiguration configuration =
       SymbolConfiguration::withPointSize(kSymbolPointSize, platform::FontWeight::kRegular)
           .applying(SymbolConfiguration::withPaletteColors({tint}));
 
-  // Step 4: the symbol with the configuration applied.
-  auto& symbols = platform::symbolImages();
+  // The symbol with that configuration applied; nothing to show without it.
+  platform::SymbolImages& symbols = sources.symbols;
   std::optional<Image> symbol = symbols.systemSymbol(symbolName);
   if (!symbol) return std::nullopt;
   std::optional<Image> configured = symbols.applyingConfiguration(*symbol, configuration);
   if (!configured) return std::nullopt;
 
-  // Steps 5-6: a bitmap of twice the point size. Without one (no pixel size,
-  // or the platform cannot make it), the configured symbol itself.
+  // A bitmap of twice the point size. Without one (no pixel size, or the
+  // platform cannot make it), the configured symbol itself.
   const platform::Size size = configured->size;
   const std::optional<std::int64_t> pixelsWide = pixelCount(size.width);
   const std::optional<std::int64_t> pixelsHigh = pixelCount(size.height);
@@ -64,11 +64,12 @@ std::optional<Image> RavelNookFinderSync::icon(std::string_view symbolName) {
   std::optional<platform::BitmapImageRep> bitmap = symbols.makeBitmap(*pixelsWide, *pixelsHigh);
   if (!bitmap) return configured;
 
-  // Steps 7-8: the symbol drawn over the whole bitmap, nothing cleared first.
+  // The symbol drawn over the whole bitmap, nothing cleared first.
   bitmap->size = size;
   symbols.draw(*configured, *bitmap, platform::Rect{{0, 0}, size});
 
-  // Step 9: a new image of the point size holding only the bitmap.
+  // A fixed image of the point size holding only the bitmap: the tint is in
+  // its pixels, so it must not be drawn as a template.
   Image image;
   image.size = size;
   image.representations.push_back(std::move(*bitmap));
@@ -76,4 +77,4 @@ std::optional<Image> RavelNookFinderSync::icon(std::string_view symbolName) {
   return image;
 }
 
-}  // namespace ravelnook
+}  // namespace ravelnook::menu

@@ -1,15 +1,15 @@
-// make: the menu item for one entry of the menu description.
-//
-// An entry passes the visibility rules, then becomes a separator, an item
-// that opens a submenu built from its children (with its separators
-// tidied), or an ordinary item; an entry with an action and no children is
-// entered in `actions`, and its tag is its position there. Tags therefore
-// run 0, 1, 2, … depth first over the entries that are shown.
-#include "RavelNookFinder/RavelNookFinderSync.h"
+// make: the visibility rules, then a separator, a submenu or an ordinary
+// item, and the action table that tags index.
+#include "RavelNookFinder/menu/make.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
 #include "RavelNookFinder/menu/visibility.h"
 #include "RavelNookFinder/text/input_rules.h"
 
-namespace ravelnook {
+namespace ravelnook::menu {
 namespace {
 
 using platform::Menu;
@@ -30,50 +30,62 @@ void trimSeparators(Menu& menu) {
   while (firstIsSeparator(menu)) menu.removeItemAtIndex(0);
 }
 
-}  // namespace
+// One entry; `depth` bounds the recursion over children.
+class Maker final {
+ public:
+  Maker(const MenuState& state, std::vector<std::string>& actions, const IconSources& icons)
+      : state_(state), actions_(actions), icons_(icons) {}
 
-std::unique_ptr<MenuItem> RavelNookFinderSync::make(const Item& item) { return make(item, 0); }
+  std::unique_ptr<MenuItem> make(const config::Item& item, std::size_t depth) {
+    // A decoded description never nests this deep (the reader bounds it);
+    // an Item built by other means is cut off here rather than exhausting
+    // the stack.
+    if (depth > text::kMaxNestingDepth) return nullptr;
 
-std::unique_ptr<MenuItem> RavelNookFinderSync::make(const Item& item, std::size_t depth) {
-  // A decoded description never nests this deep (the reader bounds it); an
-  // Item built by other means is cut off here rather than exhausting the
-  // stack.
-  if (depth > text::kMaxNestingDepth) return nullptr;
+    if (firstHidingRule(item, state_)) return nullptr;
+    if (isSeparator(item)) return MenuItem::separatorItem();
 
-  // Steps 1-7: the visibility rules.
-  if (menu::firstHidingRule(item, state())) return nullptr;
-  if (menu::isSeparator(item)) return MenuItem::separatorItem();
+    // A plain item without action or shortcut, with the image of its
+    // symbol when it names one that renders.
+    auto menuItem = std::make_unique<MenuItem>(item.title, std::nullopt, std::string());
+    if (item.symbol) menuItem->setImage(icon(*item.symbol, icons_));
 
-  // Step 8: a plain item without action or shortcut.
-  auto menuItem = std::make_unique<MenuItem>(item.title, std::nullopt, std::string());
-
-  // Step 9: the image, when the entry names a symbol and it renders.
-  if (item.symbol) menuItem->setImage(icon(*item.symbol));
-
-  // Step 10: a submenu. Its own action is not used.
-  if (item.children) {
-    auto submenu = std::make_unique<Menu>(item.title);
-    for (const Item& child : *item.children) {
-      std::unique_ptr<MenuItem> built = make(child, depth + 1);
-      if (!built) continue;
-      if (built->isSeparatorItem() && lastIsSeparator(*submenu)) continue;
-      submenu->addItem(std::move(built));
+    // A submenu of the children that are shown; its own action is not used,
+    // and it is left out when nothing remains in it.
+    if (item.children) {
+      auto submenu = std::make_unique<Menu>(item.title);
+      for (const config::Item& child : *item.children) {
+        std::unique_ptr<MenuItem> built = make(child, depth + 1);
+        if (!built) continue;
+        if (built->isSeparatorItem() && lastIsSeparator(*submenu)) continue;
+        submenu->addItem(std::move(built));
+      }
+      trimSeparators(*submenu);
+      if (submenu->numberOfItems() == 0) return nullptr;
+      menuItem->setSubmenu(std::move(submenu));
+      return menuItem;
     }
-    trimSeparators(*submenu);
-    if (submenu->numberOfItems() == 0) return nullptr;
-    menuItem->setSubmenu(std::move(submenu));
+
+    // A clickable entry: its tag indexes the action table.
+    if (item.action) {
+      menuItem->setAction(std::string(platform::kClickedSelector));
+      menuItem->setTag(static_cast<std::int64_t>(actions_.size()));
+      actions_.push_back(*item.action);
+    }
     return menuItem;
   }
 
-  // Step 11: a clickable entry; its tag indexes the action table.
-  if (item.action) {
-    auto& actions = state().actions;
-    menuItem->setAction(std::string(platform::kClickedSelector));
-    menuItem->setTag(static_cast<std::int64_t>(actions.size()));
-    actions.push_back(*item.action);
-  }
-  // Step 12: otherwise the item as built.
-  return menuItem;
+ private:
+  const MenuState& state_;
+  std::vector<std::string>& actions_;
+  const IconSources& icons_;
+};
+
+}  // namespace
+
+std::unique_ptr<MenuItem> make(const config::Item& item, const MenuState& state,
+                               std::vector<std::string>& actions, const IconSources& icons) {
+  return Maker(state, actions, icons).make(item, 0);
 }
 
-}  // namespace ravelnook
+}  // namespace ravelnook::menu

@@ -1,17 +1,20 @@
-// menu(for:): the host's request for a context menu.
-//
-// A served request (selected items or a folder background) first assigns the
-// whole menu state, in the order onItems, clickPoint, quarantined,
-// selectedKind, selectedKinds, selectedCount, actions; only then does it
-// read the menu description and build the entries. Any other kind gets an
-// empty menu and leaves the state as the previous request left it.
-#include <set>
+// menu(for:): the snapshot of the situation into the menu state, then the
+// entries of the published description.
+#include "RavelNookFinder/menu/menu_request.h"
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
-#include "RavelNookFinder/platform/platform.h"
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RavelNookFinder/config/published_menu.h"
+#include "RavelNookFinder/menu/make.h"
+#include "RavelNookFinder/selection/kind.h"
+#include "RavelNookFinder/selection/quarantine.h"
 #include "RavelNookFinder/text/input_rules.h"
 
-namespace ravelnook {
+namespace ravelnook::menu {
 namespace {
 
 // "X,Y": X is the mouse's x, Y its distance below the top edge of the first
@@ -28,8 +31,7 @@ std::optional<std::string> clickPointText(platform::Point mouse,
 
 // The background click position, or none when no screen is known (the mouse
 // is then not read).
-std::optional<std::string> currentClickPoint() {
-  auto& windows = platform::windowSystem();
+std::optional<std::string> currentClickPoint(platform::WindowSystem& windows) {
   const std::vector<platform::Rect> screens = windows.screenFrames();
   if (screens.empty()) return std::nullopt;
   const platform::Point mouse = windows.mouseLocation();
@@ -38,9 +40,9 @@ std::optional<std::string> currentClickPoint() {
 
 }  // namespace
 
-std::unique_ptr<platform::Menu> RavelNookFinderSync::menu(platform::MenuKind menuKind) {
+std::unique_ptr<platform::Menu> menuFor(platform::MenuKind menuKind, MenuState& state,
+                                        const MenuSources& sources) {
   auto topMenu = std::make_unique<platform::Menu>(std::string());
-  MenuState& state = this->state();
 
   switch (menuKind) {
     case platform::kContextualMenuForItems:
@@ -49,37 +51,40 @@ std::unique_ptr<platform::Menu> RavelNookFinderSync::menu(platform::MenuKind men
       break;
     case platform::kContextualMenuForContainer:
       state.onItems = false;
-      state.clickPoint = currentClickPoint();
+      state.clickPoint = currentClickPoint(sources.windows);
       break;
     default:
       return topMenu;
   }
 
   // The selection is the host's only for the menu of selected items.
-  std::vector<platform::URL> selection;
+  std::vector<platform::URL> selected;
   if (state.onItems) {
-    selection =
-        platform::defaultController().selectedItemURLs().value_or(std::vector<platform::URL>());
+    selected = sources.finder.selectedItemURLs().value_or(std::vector<platform::URL>());
   }
 
-  state.quarantined = anyQuarantined(selection);
+  state.quarantined = selection::anyQuarantined(selected, sources.files);
 
   // One element per distinct answer; none (no kind) is an element too.
   std::set<std::optional<std::string>> kinds;
-  for (const platform::URL& url : selection) kinds.insert(kind(url));
+  for (const platform::URL& url : selected) {
+    kinds.insert(selection::kind(url, sources.files, sources.types));
+  }
 
   state.selectedKind = kinds.size() == 1 ? *kinds.begin() : std::nullopt;
   std::set<std::string> selectedKinds;
-  for (const auto& each : kinds) selectedKinds.insert(each.value_or(std::string(menu::kOtherKind)));
+  for (const auto& each : kinds) selectedKinds.insert(each.value_or(std::string(kOtherKind)));
   state.selectedKinds = std::move(selectedKinds);
-  state.selectedCount = static_cast<std::int64_t>(selection.size());
+  state.selectedCount = static_cast<std::int64_t>(selected.size());
   state.actions.clear();
 
   // The top level is added as it comes: no separator tidying here.
-  for (const Item& item : published()) {
-    if (auto menuItem = make(item)) topMenu->addItem(std::move(menuItem));
+  for (const config::Item& item : config::published(sources.preferences)) {
+    if (auto menuItem = make(item, state, state.actions, sources.icons)) {
+      topMenu->addItem(std::move(menuItem));
+    }
   }
   return topMenu;
 }
 
-}  // namespace ravelnook
+}  // namespace ravelnook::menu

@@ -1,4 +1,4 @@
-// The visibility rules, steps 1 to 7 of building an entry.
+// The visibility rules, tested in order before an entry is built.
 #include "RavelNookFinder/menu/visibility.h"
 
 #include <algorithm>

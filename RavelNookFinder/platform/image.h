@@ -19,7 +19,17 @@ struct Color final {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-enum class FontWeight { kUltraLight, kThin, kLight, kRegular, kMedium, kSemibold, kBold, kHeavy, kBlack };
+enum class FontWeight {
+  kUltraLight,
+  kThin,
+  kLight,
+  kRegular,
+  kMedium,
+  kSemibold,
+  kBold,
+  kHeavy,
+  kBlack
+};
 
 // NSImageSymbolConfiguration. Each part is either set or left to the symbol.
 struct SymbolConfiguration final {
@@ -60,7 +70,6 @@ struct BitmapImageRep final {
   Size size;  // in points; setSize:
   std::vector<std::uint8_t> rgba;
 
-  static constexpr int kBitsPerSample = 8;
   static constexpr int kSamplesPerPixel = 4;
 };
 

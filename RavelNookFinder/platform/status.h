@@ -22,8 +22,8 @@ class Status final {
   }
 
   bool ok() const { return code_ == Code::kOk; }
-  bool IsNotFound() const { return code_ == Code::kNotFound; }
-  bool IsIOError() const { return code_ == Code::kIOError; }
+  bool isNotFound() const { return code_ == Code::kNotFound; }
+  bool isIOError() const { return code_ == Code::kIOError; }
   const std::string& message() const { return message_; }
   int errorNumber() const { return errorNumber_; }
 

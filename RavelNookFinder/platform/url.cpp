@@ -55,9 +55,9 @@ struct Parts {
 };
 
 // The position of the first byte of `text` that `stop` accepts, or its size.
-// A plain scan: every accessor of a URL runs this over its text, once per
-// selected item and question, and find_first_of costs a search of the set
-// for every byte.
+// Used for the authority, which ends at the first of three bytes: a plain
+// scan with an inlined test, where find_first_of would search the set for
+// every byte.
 template <typename Stop>
 std::size_t scanUntil(std::string_view text, Stop stop) {
   std::size_t i = 0;

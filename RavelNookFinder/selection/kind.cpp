@@ -1,5 +1,5 @@
-// kind: the kind name of one selected item, from the type of its name
-// extension, its directory and package flags, and its name.
+// kind: the decision list over the extension's type, the directory and
+// package flags, and the name.
 //
 // The decision list, first answer wins:
 //   1. look up the extension's type once, among types conforming to data;
@@ -10,11 +10,13 @@
 //   6-7. no type: no kind; else the first of pdf, image, movie, audio that
 //      the type conforms to.
 // At most two metadata reads, each for a single flag.
-#include "RavelNookFinder/RavelNookFinderSync.h"
-#include "RavelNookFinder/platform/platform.h"
+#include "RavelNookFinder/selection/kind.h"
+
+#include <span>
+
 #include "RavelNookFinder/selection/kind_names.h"
 
-namespace ravelnook {
+namespace ravelnook::selection {
 namespace {
 
 using platform::ResourceKey;
@@ -92,27 +94,24 @@ enum class Directory { kNo, kYes };
 
 // Step 3: whether the item counts as a directory. A flag that cannot be read
 // or is left absent counts as "not a directory".
-Directory directoryTest(const platform::URL& url) {
+Directory directoryTest(const platform::URL& url, platform::FileMetadata& files) {
   if (url.hasDirectoryPath()) return Directory::kYes;
   std::optional<bool> isDirectory;
-  const platform::Status status =
-      platform::fileMetadata().resourceFlag(url, ResourceKey::kIsDirectory, &isDirectory);
+  const platform::Status status = files.resourceFlag(url, ResourceKey::kIsDirectory, &isDirectory);
   return status.ok() && isDirectory.value_or(false) ? Directory::kYes : Directory::kNo;
 }
 
 // Step 4, directories only: no kind for a package, "folder" otherwise, also
 // when the flag cannot be read.
-std::optional<std::string> packageTest(const platform::URL& url) {
+std::optional<std::string> packageTest(const platform::URL& url, platform::FileMetadata& files) {
   std::optional<bool> isPackage;
-  const platform::Status status =
-      platform::fileMetadata().resourceFlag(url, ResourceKey::kIsPackage, &isPackage);
+  const platform::Status status = files.resourceFlag(url, ResourceKey::kIsPackage, &isPackage);
   if (status.ok() && isPackage.value_or(false)) return std::nullopt;
   return std::string(selection::kFolderKind);
 }
 
 // Step 7: the first of the content types the type conforms to.
-std::optional<std::string> contentKind(const UTType& type) {
-  auto& types = platform::typeDatabase();
+std::optional<std::string> contentKind(const UTType& type, platform::TypeDatabase& types) {
   if (types.conforms(type, UTType::pdf())) return std::string(selection::kPdfKind);
   if (types.conforms(type, UTType::image())) return std::string(selection::kImageKind);
   if (types.conforms(type, UTType::movie())) return std::string(selection::kVideoKind);
@@ -122,19 +121,19 @@ std::optional<std::string> contentKind(const UTType& type) {
 
 }  // namespace
 
-std::optional<std::string> RavelNookFinderSync::kind(const platform::URL& url) {
-  auto& types = platform::typeDatabase();
+std::optional<std::string> kind(const platform::URL& url, platform::FileMetadata& files,
+                                platform::TypeDatabase& types) {
   // The extension as it stands: the database decides about its case.
   const std::optional<UTType> type =
       types.typeForFilenameExtension(url.pathExtension(), UTType::data());
 
   const bool packageType = type && types.conforms(*type, UTType::package());
-  if (!packageType && directoryTest(url) == Directory::kYes) return packageTest(url);
+  if (!packageType && directoryTest(url, files) == Directory::kYes) return packageTest(url, files);
 
   if (hasArchiveSuffix(url.lastPathComponent(), archiveSuffixes))
     return std::string(selection::kArchiveKind);
   if (!type) return std::nullopt;
-  return contentKind(*type);
+  return contentKind(*type, types);
 }
 
-}  // namespace ravelnook
+}  // namespace ravelnook::selection

@@ -1,9 +1,12 @@
-// anyQuarantined: whether any selected item carries the quarantine mark, the
-// extended attribute the system puts on files from outside.
-#include "RavelNookFinder/RavelNookFinderSync.h"
-#include "RavelNookFinder/platform/platform.h"
+// anyQuarantined: the scan over the selection and its error rule.
+#include "RavelNookFinder/selection/quarantine.h"
 
-namespace ravelnook {
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ravelnook::selection {
 namespace {
 
 constexpr std::string_view kQuarantineAttribute = "com.apple.quarantine";
@@ -11,22 +14,20 @@ constexpr std::string_view kQuarantineAttribute = "com.apple.quarantine";
 // Only "the item has no such attribute" means unmarked: a query that fails
 // for any other reason (the file is gone, access is refused, the volume has
 // no attributes) counts as marked, so the removal entry stays reachable.
-bool isMarked(const platform::URL& url) {
+bool isMarked(const platform::URL& url, platform::FileMetadata& files) {
   const std::optional<std::string> path = url.fileSystemRepresentation();
   if (!path) return false;
   std::int64_t size = 0;
-  const platform::Status status =
-      platform::fileMetadata().extendedAttributeSize(*path, kQuarantineAttribute, &size);
-  return !status.IsNotFound();
+  return !files.extendedAttributeSize(*path, kQuarantineAttribute, &size).isNotFound();
 }
 
 }  // namespace
 
-bool RavelNookFinderSync::anyQuarantined(const std::vector<platform::URL>& urls) {
+bool anyQuarantined(const std::vector<platform::URL>& urls, platform::FileMetadata& files) {
   for (const platform::URL& url : urls) {
-    if (isMarked(url)) return true;  // the items after it are not queried
+    if (isMarked(url, files)) return true;  // the items after it are not queried
   }
   return false;
 }
 
-}  // namespace ravelnook
+}  // namespace ravelnook::selection

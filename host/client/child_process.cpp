@@ -174,10 +174,27 @@ ChildProcess::Result ChildProcess::write(std::string_view bytes, Clock::time_poi
   return Result::kOk;
 }
 
+ChildProcess::Result ChildProcess::writeSome(std::string_view& bytes) {
+  if (input_ < 0) return Result::kClosed;
+  while (!bytes.empty()) {
+    const ssize_t written = writeWithoutSigpipe(input_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EPIPE) return Result::kClosed;
+    if (written < 0 && errno == EAGAIN) return Result::kTimedOut;
+    return Result::kFailed;
+  }
+  return Result::kOk;
+}
+
 ChildProcess::Result ChildProcess::readLine(std::string& line, Clock::time_point deadline,
                                             std::size_t maxLength) {
   if (output_ < 0) return Result::kClosed;
   std::size_t scanned = 0;
+  bool readOnce = false;
   for (;;) {
     const std::size_t newline = buffer_.find('\n', scanned);
     if (newline != std::string::npos) {
@@ -188,9 +205,11 @@ ChildProcess::Result ChildProcess::readLine(std::string& line, Clock::time_point
     }
     if (buffer_.size() > maxLength) return Result::kTooLong;
     scanned = buffer_.size();
-    // A child that writes without pause never lets poll wait: the deadline
-    // is checked before each read as well.
-    if (Clock::now() >= deadline) return Result::kTimedOut;
+    // A child that writes without pause never lets poll wait: past the
+    // first read, the deadline is checked before each read as well (a
+    // deadline of now still takes what has arrived).
+    if (readOnce && Clock::now() >= deadline) return Result::kTimedOut;
+    readOnce = true;
 
     char chunk[65536];
     const ssize_t got = read(output_, chunk, sizeof chunk);

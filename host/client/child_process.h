@@ -38,6 +38,10 @@ class ChildProcess final {
   // Writes all of `bytes` to the child's input by `deadline`. kClosed when
   // the child no longer reads it.
   Result write(std::string_view bytes, Clock::time_point deadline);
+  // Writes as much of `bytes` as the pipe takes now, without waiting, and
+  // drops what was written from `bytes`: kOk once all of it is written,
+  // kTimedOut while the pipe is full (wait for inputFd() to be writable).
+  Result writeSome(std::string_view& bytes);
   // Reads one line (without its "\n") from the child's output by `deadline`.
   // kClosed at end of output; kTooLong when the line exceeds `maxLength`.
   Result readLine(std::string& line, Clock::time_point deadline, std::size_t maxLength);
@@ -53,6 +57,10 @@ class ChildProcess final {
   // Whether the child has not exited yet (it is not reaped by asking).
   bool alive() const;
   pid_t pid() const { return pid_; }
+  // Our ends of the child's input and output (-1 once closed), for a host
+  // that waits on them in its own main loop. They stay owned here.
+  int inputFd() const { return input_; }
+  int outputFd() const { return output_; }
   // After the child is reaped: "exited with status N" or "was killed by
   // signal N"; empty before.
   const std::string& exitDescription() const { return exitDescription_; }

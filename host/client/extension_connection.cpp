@@ -3,8 +3,26 @@
 #include "host/client/child_process.h"
 
 namespace ravelnook::host {
+namespace {
+
+// How long one advance() may work on lines that keep arriving before it
+// lets the caller's main loop run again.
+constexpr auto kAdvanceSlice = std::chrono::milliseconds(4);
+
+}  // namespace
+
 struct ExtensionConnection::Process final {
   std::unique_ptr<ChildProcess> child;
+};
+
+struct ExtensionConnection::Underway final {
+  Underway(long long id, RequestKind kind, Clock::time_point deadline)
+      : reader(id, kind, deadline) {}
+  ReplyReader reader;  // what has arrived so far, in reader.exchange()
+  std::string line;
+  std::size_t written = 0;  // bytes of `line` the extension has taken
+  std::chrono::milliseconds timeout{0};
+  bool failed = false;  // it ended before any I/O (the process did not start)
 };
 
 ExtensionConnection::ExtensionConnection(ConnectionOptions options)
@@ -94,15 +112,24 @@ bool ExtensionConnection::readUntilReply(ReplyReader& reader, std::chrono::milli
       default:
         return abandon(exchange, Exchange::Outcome::kDied, "cannot read from the extension");
     }
-    switch (reader.take(text)) {
-      case ReplyReader::Step::kMore:
-        continue;
-      case ReplyReader::Step::kReply:
-        return true;
-      case ReplyReader::Step::kRefused:
-        return abandon(exchange, exchange.outcome, exchange.error);
-    }
+    bool replied = false;
+    if (!takeLine(reader, text, replied)) return false;
+    if (replied) return true;
   }
+}
+
+bool ExtensionConnection::takeLine(ReplyReader& reader, const std::string& text, bool& replied) {
+  switch (reader.take(text)) {
+    case ReplyReader::Step::kMore:
+      return true;
+    case ReplyReader::Step::kReply:
+      replied = true;
+      return true;
+    case ReplyReader::Step::kRefused:
+      break;
+  }
+  Exchange& exchange = reader.exchange();
+  return abandon(exchange, exchange.outcome, exchange.error);
 }
 
 bool ExtensionConnection::abandon(Exchange& exchange, Exchange::Outcome outcome,
@@ -120,6 +147,95 @@ bool ExtensionConnection::died(Exchange& exchange) {
   exchange.error = "the extension " + process_->child->exitDescription();
   process_.reset();
   return false;
+}
+
+void ExtensionConnection::begin(RequestKind kind, std::string members,
+                                std::chrono::milliseconds timeout) {
+  const long long id = nextId_++;
+  auto underway = std::make_unique<Underway>(id, kind, Clock::now() + timeout);
+  underway->line = "{\"id\":" + std::to_string(id) + (members.empty() ? "" : ",");
+  underway->line += members;
+  underway->line += "}\n";
+  underway->timeout = timeout;
+  underway->failed = !startIfNeeded(underway->reader.exchange());
+  underway_ = std::move(underway);
+}
+
+ExtensionConnection::Wait ExtensionConnection::waiting() const {
+  Wait wait;
+  if (!underway_ || !process_) return wait;
+  wait.deadline = underway_->reader.exchange().deadline;
+  wait.forWriting = underway_->written < underway_->line.size();
+  wait.fd = wait.forWriting ? process_->child->inputFd() : process_->child->outputFd();
+  return wait;
+}
+
+std::optional<Exchange> ExtensionConnection::advance() {
+  if (!underway_) return std::nullopt;
+  // Hands the finished exchange out and makes the connection free again.
+  auto done = [this] {
+    Exchange exchange = std::move(underway_->reader.exchange());
+    underway_.reset();
+    return std::optional<Exchange>(std::move(exchange));
+  };
+  Underway& u = *underway_;
+  if (u.failed) return done();
+  ChildProcess& child = *process_->child;
+  Exchange& exchange = u.reader.exchange();
+  const std::string timedOut =
+      "the extension did not answer within " + std::to_string(u.timeout.count()) + " ms";
+
+  if (u.written < u.line.size()) {
+    std::string_view rest(u.line);
+    rest.remove_prefix(u.written);
+    const ChildProcess::Result result = child.writeSome(rest);
+    u.written = u.line.size() - rest.size();
+    switch (result) {
+      case ChildProcess::Result::kOk:
+        break;
+      case ChildProcess::Result::kTimedOut:
+        if (!exchange.pastDeadline()) return std::nullopt;
+        abandon(exchange, Exchange::Outcome::kTimedOut, "the extension did not take the request");
+        return done();
+      case ChildProcess::Result::kClosed:
+        died(exchange);
+        return done();
+      default:
+        abandon(exchange, Exchange::Outcome::kDied, "cannot write to the extension");
+        return done();
+    }
+  }
+
+  const Clock::time_point sliceEnd = Clock::now() + kAdvanceSlice;
+  for (;;) {
+    if (exchange.pastDeadline()) {
+      abandon(exchange, Exchange::Outcome::kTimedOut, timedOut);
+      return done();
+    }
+    // The rest waits for the next call: the pipe is readable still.
+    if (Clock::now() >= sliceEnd) return std::nullopt;
+    std::string text;
+    // A deadline of now: take what has arrived, never wait.
+    switch (child.readLine(text, Clock::now(), kMaxReplyLength)) {
+      case ChildProcess::Result::kOk:
+        break;
+      case ChildProcess::Result::kTimedOut:
+        return std::nullopt;
+      case ChildProcess::Result::kClosed:
+        died(exchange);
+        return done();
+      case ChildProcess::Result::kTooLong:
+        abandon(
+            exchange, Exchange::Outcome::kProtocolError,
+            "the extension sent a line longer than " + std::to_string(kMaxReplyLength) + " bytes");
+        return done();
+      default:
+        abandon(exchange, Exchange::Outcome::kDied, "cannot read from the extension");
+        return done();
+    }
+    bool replied = false;
+    if (!takeLine(u.reader, text, replied) || replied) return done();
+  }
 }
 
 }  // namespace ravelnook::host

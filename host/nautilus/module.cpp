@@ -1,28 +1,43 @@
 // The module GNOME Files loads: its three entry points and the menu provider
 // type they register. The provider forwards the file manager's questions to
-// the one ExtensionHost of the process.
+// the one MenuHost of the process, and asks the file manager to ask again
+// ("items-updated") when a reply it could not wait for has arrived.
 #include <gio/gio.h>
 extern "C" {
 #include <nautilus-extension.h>
 }
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "host/nautilus/extension_host.h"
-#include "host/nautilus/selection.h"
+#include "host/core/menu_host.h"
+#include "host/nautilus/file_infos.h"
+#include "host/nautilus/menu_items.h"
 #include "ravelnook/version.h"
 
 namespace {
 
-using ravelnook::nautilus::ExtensionHost;
+using ravelnook::host::core::MenuContext;
+using ravelnook::host::core::MenuHost;
+
+// How long a question may wait for its reply on the file manager's main
+// thread; a slower reply is announced with items-updated when it arrives.
+constexpr std::chrono::milliseconds kReplyWait{8};
 
 // Lives from nautilus_module_initialize to nautilus_module_shutdown.
-std::shared_ptr<ExtensionHost>& theHost() {
-  static std::shared_ptr<ExtensionHost> host;
+std::shared_ptr<MenuHost>& theHost() {
+  static std::shared_ptr<MenuHost> host;
   return host;
+}
+
+// The provider objects the file manager made (one in practice), which the
+// late replies are announced on.
+GList*& theProviders() {
+  static GList* providers = nullptr;
+  return providers;
 }
 
 // RAVELNOOK_EXTENSION names another extension executable (for development
@@ -45,6 +60,23 @@ GList* guarded(Ask ask) {
   return nullptr;
 }
 
+GList* itemsFor(std::uint64_t kind, std::optional<MenuContext> context) {
+  auto& host = theHost();
+  if (!host) return nullptr;
+  if (!context) {
+    host->noMenuFor(kind);
+    return nullptr;
+  }
+  auto menu = host->menuFor(std::move(*context), kReplyWait);
+  return menu ? ravelnook::nautilus::makeMenuItems(*menu) : nullptr;
+}
+
+void announceMenuReady(std::uint64_t /*kind*/) {
+  for (GList* l = theProviders(); l != nullptr; l = l->next) {
+    nautilus_menu_provider_emit_items_updated_signal(NAUTILUS_MENU_PROVIDER(l->data));
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -60,18 +92,15 @@ struct RavelNookMenuProviderClass {
 static GList* ravelnook_menu_provider_get_file_items(NautilusMenuProvider* /*provider*/,
                                                      GList* files) {
   return guarded([files] {
-    auto& host = theHost();
-    auto context = host ? ravelnook::nautilus::itemsContext(files) : std::nullopt;
-    return context ? host->menuItems(*context) : nullptr;
+    return itemsFor(ravelnook::host::core::kMenuForItems, ravelnook::nautilus::itemsContext(files));
   });
 }
 
 static GList* ravelnook_menu_provider_get_background_items(NautilusMenuProvider* /*provider*/,
                                                            NautilusFileInfo* current_folder) {
   return guarded([current_folder] {
-    auto& host = theHost();
-    auto context = host ? ravelnook::nautilus::backgroundContext(current_folder) : std::nullopt;
-    return context ? host->menuItems(*context) : nullptr;
+    return itemsFor(ravelnook::host::core::kMenuForContainer,
+                    ravelnook::nautilus::backgroundContext(current_folder));
   });
 }
 
@@ -84,14 +113,31 @@ G_DEFINE_DYNAMIC_TYPE_EXTENDED(RavelNookMenuProvider, ravelnook_menu_provider, G
                                G_IMPLEMENT_INTERFACE_DYNAMIC(NAUTILUS_TYPE_MENU_PROVIDER,
                                                              ravelnook_menu_provider_iface_init))
 
-static void ravelnook_menu_provider_init(RavelNookMenuProvider* /*self*/) {}
-static void ravelnook_menu_provider_class_init(RavelNookMenuProviderClass* /*klass*/) {}
+static void ravelnook_menu_provider_init(RavelNookMenuProvider* self) {
+  theProviders() = g_list_prepend(theProviders(), self);
+}
+
+static void ravelnook_menu_provider_finalize(GObject* object) {
+  theProviders() = g_list_remove(theProviders(), object);
+  G_OBJECT_CLASS(ravelnook_menu_provider_parent_class)->finalize(object);
+}
+
+static void ravelnook_menu_provider_class_init(RavelNookMenuProviderClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = ravelnook_menu_provider_finalize;
+}
+
 static void ravelnook_menu_provider_class_finalize(RavelNookMenuProviderClass* /*klass*/) {}
 
 G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
   ravelnook_menu_provider_register_type(module);
-  theHost() = std::make_shared<ExtensionHost>(
-      ravelnook::nautilus::HostOptions{.executable = extensionExecutable()});
+  ravelnook::host::core::HostOptions options;
+  options.executable = extensionExecutable();
+  auto host = std::make_shared<MenuHost>(std::move(options));
+  host->setMenuReady(announceMenuReady);
+  // The first right-click opens its menu at once: the extension should be
+  // running by then to answer within the wait.
+  host->prepare();
+  theHost() = std::move(host);
 }
 
 G_MODULE_EXPORT void nautilus_module_shutdown(void) { theHost().reset(); }

@@ -17,7 +17,7 @@
 #include "linux/extensionkit/host_session.h"
 #include "linux/extensionkit/request_server.h"
 #include "linux/extensionkit/sandbox.h"
-#include "linux/platform/linux_platform.h"
+#include "linux/platform/linux_machine.h"
 
 namespace ravelnook::extensionkit {
 namespace {
@@ -29,23 +29,6 @@ int fail(const std::string& message) {
   std::fprintf(stderr, "RavelNookExtensionKit: %s\n", message.c_str());
   return kStartFailed;
 }
-
-// The machine's stand-ins, kept alive while they are installed.
-struct Machine final {
-  std::unique_ptr<platform::Preferences> preferences;
-  std::unique_ptr<platform::FileMetadata> files;
-  std::unique_ptr<platform::TypeDatabase> types;
-  std::unique_ptr<platform::SymbolImages> symbols;
-
-  platform::Platform platform() const {
-    platform::Platform p;
-    p.preferences = preferences.get();
-    p.files = files.get();
-    p.types = types.get();
-    p.symbols = symbols.get();
-    return p;
-  }
-};
 
 int run() {
   // A host that goes away must end the connection with a write error, not
@@ -74,8 +57,7 @@ int run() {
     }
   }
 
-  Machine machine{linuxplatform::makePreferences(environment), linuxplatform::makeFileMetadata(),
-                  linuxplatform::makeTypeDatabase(), linuxplatform::makeSymbolImages(environment)};
+  const linuxplatform::LinuxMachine machine(environment);
   HostSession session;
   platform::ScopedPlatform installed(session.compose(machine.platform()));
 

@@ -4,16 +4,11 @@
 #include <sys/stat.h>
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string_view>
 
 namespace ravelnook::linuxplatform {
 namespace {
-
-struct GFree final {
-  void operator()(gchar* text) const { g_free(text); }
-};
 
 bool isRegularFile(const std::string& path) {
   struct stat info {};
@@ -143,10 +138,9 @@ std::vector<std::string> themeFolders(const std::vector<std::string>& themeRoots
   for (const std::string& root : themeRoots) {
     const std::string index = root + "/index.theme";
     if (!isRegularFile(index)) continue;
-    gchar* contents = nullptr;
+    g_autofree gchar* contents = nullptr;
     gsize length = 0;
     if (!g_file_get_contents(index.c_str(), &contents, &length, nullptr)) return {};
-    const std::unique_ptr<gchar, GFree> owned(contents);
     const std::optional<ThemeIndex> parsed = parseThemeIndex(std::string_view(contents, length));
     if (!parsed) return {};
     std::vector<std::string> scalable;

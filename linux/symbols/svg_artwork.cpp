@@ -33,22 +33,20 @@ bool naturalSizeOf(RsvgHandle* handle, platform::Size* size) {
 std::shared_ptr<const SvgArtwork> SvgArtwork::load(const std::string& path) {
   // Read as plain bytes: the path is never taken for a URI, no GIO virtual
   // file system is started, and the artwork cannot pull in other files.
-  gchar* contents = nullptr;
+  g_autofree gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return nullptr;
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   RsvgHandle* handle =
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents), length, &error);
-  g_free(contents);
-  if (error != nullptr) g_error_free(error);
   if (handle == nullptr) return nullptr;
+  // Owned here until the artwork takes it over.
+  g_autoptr(GObject) owned = G_OBJECT(handle);
   rsvg_handle_set_dpi(handle, 96);
   platform::Size natural;
-  if (!naturalSizeOf(handle, &natural)) {
-    g_object_unref(handle);
-    return nullptr;
-  }
-  return std::shared_ptr<const SvgArtwork>(new SvgArtwork(handle, natural));
+  if (!naturalSizeOf(handle, &natural)) return nullptr;
+  return std::shared_ptr<const SvgArtwork>(
+      new SvgArtwork(RSVG_HANDLE(g_steal_pointer(&owned)), natural));
 }
 
 SvgArtwork::~SvgArtwork() { g_object_unref(handle_); }
@@ -58,9 +56,8 @@ bool SvgArtwork::render(cairo_t* cairo, double x, double y, double width, double
   cairo_translate(cairo, x, y);
   cairo_scale(cairo, width / natural_.width, height / natural_.height);
   const RsvgRectangle viewport{0, 0, natural_.width, natural_.height};
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const bool rendered = rsvg_handle_render_document(handle_, cairo, &viewport, &error);
-  if (error != nullptr) g_error_free(error);
   cairo_restore(cairo);
   return rendered;
 }

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
-
 namespace ravelnook::fakes {
 
 using platform::Status;
@@ -215,7 +213,6 @@ std::optional<platform::UTType> FakeTypeDatabase::typeForFilenameExtension(
 }
 
 bool FakeTypeDatabase::conforms(const platform::UTType& type, const platform::UTType& other) {
-  ++conformanceQueries;
   if (type == other) return true;
   auto found = supertypes_.find(type.identifier());
   return found != supertypes_.end() && found->second.contains(other.identifier());
@@ -287,15 +284,7 @@ platform::Point FakeWindowSystem::mouseLocation() {
 
 // --- The whole set ---------------------------------------------------------
 
-FakePlatform::FakePlatform() {
-  RavelNookFinderSync::resetMenuStateForTesting();
-  installed_ = std::make_unique<platform::ScopedPlatform>(platform());
-}
-
-FakePlatform::~FakePlatform() {
-  installed_.reset();
-  RavelNookFinderSync::resetMenuStateForTesting();
-}
+FakePlatform::FakePlatform() : installed_(platform()) {}
 
 platform::Platform FakePlatform::platform() {
   return platform::Platform{&finder,      &preferences, &files,   &types,

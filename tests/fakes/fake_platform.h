@@ -1,12 +1,14 @@
 // In-memory fakes of every platform seam, each filled in a line or two and
-// each recording what the extension asked of it, and FakePlatform, which
-// installs the whole set and starts from a clean class-level menu state.
+// each recording what the extension asked of it. A test of one function
+// makes the fakes that function takes:
 //
-//   FakePlatform fakes;
-//   fakes.files.addDirectory("/home/u/Photos");
-//   fakes.preferences.domain("local.ravelnook").setData("ravelNookMenu", json);
-//   RavelNookFinderSync sync;
-//   auto menu = sync.menu(platform::kContextualMenuForItems);
+//   FakeFileMetadata files;
+//   FakeTypeDatabase types;
+//   files.addDirectory("/home/u/Photos");
+//   EXPECT_EQ(selection::kind(fileURL("/home/u/Photos/"), files, types), "folder");
+//
+// FakePlatform installs the whole set, for tests that go through the
+// principal class and the installed platform.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +105,11 @@ class FakePreferences final : public platform::Preferences {
   std::vector<std::string> suitesOpened;  // every suite() call, by name
   int standardOpened = 0;
 
+  // The shared domain's store ("local.ravelnook").
+  FakeDomainStore& shared() { return domain("local.ravelnook"); }
+  // Publishes `json` as the menu description (a data value).
+  void publishMenu(std::string_view json) { shared().setData("ravelNookMenu", json); }
+
   std::unique_ptr<platform::PreferenceDomain> suite(std::string_view name) override;
   std::unique_ptr<platform::PreferenceDomain> standardUserDefaults() override;
 
@@ -195,7 +202,6 @@ class FakeTypeDatabase final : public platform::TypeDatabase {
     std::string supertype;
   };
   std::vector<Lookup> lookups;
-  int conformanceQueries = 0;
 
   std::optional<platform::UTType> typeForFilenameExtension(
       std::string_view extension, const platform::UTType& supertype) override;
@@ -272,11 +278,10 @@ class FakeWorkspace final : public platform::Workspace {
 
 // --- The whole set ---------------------------------------------------------
 
-// Installs every fake for its lifetime and resets the principal class's
-// menu state to its process-start values on construction and destruction.
+// Installs every fake for its lifetime. The principal class's menu state is
+// not touched: it is class-level and lives on from test to test.
 struct FakePlatform final {
   FakePlatform();
-  ~FakePlatform();
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -291,13 +296,11 @@ struct FakePlatform final {
   FakeWindowSystem windows;
   FakeWorkspace workspace;
 
-  // The shared domain's store ("local.ravelnook").
-  FakeDomainStore& shared() { return preferences.domain("local.ravelnook"); }
-  // Publishes `json` as the menu description (a data value).
-  void publishMenu(std::string_view json) { shared().setData("ravelNookMenu", json); }
+  FakeDomainStore& shared() { return preferences.shared(); }
+  void publishMenu(std::string_view json) { preferences.publishMenu(json); }
 
  private:
-  std::unique_ptr<platform::ScopedPlatform> installed_;
+  platform::ScopedPlatform installed_;
 };
 
 // A file URL for `path`; a path ending with "/" is a directory URL.

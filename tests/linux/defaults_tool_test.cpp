@@ -12,9 +12,19 @@
 #include "linux/defaults/property_list_file.h"
 #include "linux/platform/linux_platform.h"
 #include "tests/linux/plist_writer.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::ProcessResult;
+using testsupport::readFile;
+using testsupport::runProcess;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using platform::Data;
@@ -44,8 +54,8 @@ class DefaultsToolTest : public ::testing::Test {
   }
 
   TemporaryFolder home;
-  ScopedEnvironmentVariable home_;
-  ScopedEnvironmentVariable config_;
+  ScopedEnvironment home_;
+  ScopedEnvironment config_;
   std::string folder;
 };
 
@@ -89,13 +99,11 @@ TEST_F(DefaultsToolTest, WrittenValuesReadBackWithTheirTypes) {
   EXPECT_EQ(shared->stringForKey("empty"), "");
 
   // An independent reader agrees.
-  if (havePython()) {
-    EXPECT_EQ(
-        describePlistWithPython(path("local.ravelnook")),
-        "[('empty', ''), ('fromHex', b'\\x00\\xab\\xcd'), ('fromStdin', b'\\x00\\x01\\xff\\n'), "
-        "('ravelNookLinkToken', 't\xc3\xb6k en'), ('ravelNookMenu', b'" +
-            menu + "')]\n");
-  }
+  EXPECT_EQ(
+      describePlistWithPython(path("local.ravelnook")),
+      "[('empty', ''), ('fromHex', b'\\x00\\xab\\xcd'), ('fromStdin', b'\\x00\\x01\\xff\\n'), "
+      "('ravelNookLinkToken', 't\xc3\xb6k en'), ('ravelNookMenu', b'" +
+          menu + "')]\n");
 }
 
 TEST_F(DefaultsToolTest, DataFileMayBeAPipe) {
@@ -109,7 +117,6 @@ TEST_F(DefaultsToolTest, DataFileMayBeAPipe) {
 }
 
 TEST_F(DefaultsToolTest, WritesKeepOtherKeysAndTheFileFormat) {
-  if (!havePython()) GTEST_SKIP() << "python3 is needed to write these plists";
   makeFolders(folder);
   for (const auto& [name, format] : {std::pair{"binary.domain", PlistFormat::kBinary},
                                      std::pair{"xml.domain", PlistFormat::kXML}}) {

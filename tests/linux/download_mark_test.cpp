@@ -13,9 +13,16 @@
 
 #include "linux/files/attribute_listing.h"
 #include "linux/files/posix_file_metadata.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::ProcessResult;
+using testsupport::runProcess;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using linuxplatform::downloadMark;
@@ -34,7 +41,7 @@ enum class Answer { kMarked, kUnmarked, kFailure };
 
 Answer answerOf(const platform::Status& status) {
   if (status.ok()) return Answer::kMarked;
-  return status.IsNotFound() ? Answer::kUnmarked : Answer::kFailure;
+  return status.isNotFound() ? Answer::kUnmarked : Answer::kFailure;
 }
 
 // Every way the platform asks: through the seam by full path, and the
@@ -144,9 +151,9 @@ TEST_F(DownloadMarkTest, NamesBeyondTheFirstBufferAreAllRead) {
 TEST(DownloadMarkWithoutAttributes, ProcFilesCarryNoMark) {
   PosixFileMetadata files;
   std::int64_t size = -1;
-  EXPECT_TRUE(files.extendedAttributeSize("/proc/self/status", kQuarantine, &size).IsNotFound());
-  EXPECT_TRUE(files.extendedAttributeSize("/proc/version", "some.name", &size).IsNotFound());
-  EXPECT_TRUE(files.extendedAttributeSize("/proc/no-such-entry", kQuarantine, &size).IsIOError());
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/self/status", kQuarantine, &size).isNotFound());
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/version", "some.name", &size).isNotFound());
+  EXPECT_TRUE(files.extendedAttributeSize("/proc/no-such-entry", kQuarantine, &size).isIOError());
 }
 
 // A FUSE file system that implements no attribute calls answers ENOTSUP to
@@ -188,7 +195,7 @@ TEST_F(FuseWithoutAttributes, ItsItemsCarryNoMarkWhileMissingOnesStillCount) {
     for (Answer a : allAnswers(mount, name)) EXPECT_EQ(a, Answer::kUnmarked);
     PosixFileMetadata files;
     std::int64_t size = -1;
-    EXPECT_TRUE(files.extendedAttributeSize(mount + "/" + name, "some.name", &size).IsNotFound());
+    EXPECT_TRUE(files.extendedAttributeSize(mount + "/" + name, "some.name", &size).isNotFound());
   }
   for (Answer a : allAnswers(mount, "missing")) EXPECT_EQ(a, Answer::kFailure);
 }

@@ -10,10 +10,19 @@
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
-#include "linux/platform/linux_platform.h"
-#include "tests/linux/test_support.h"
+#include "linux/platform/linux_machine.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::ProcessResult;
+using testsupport::runProcess;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using platform::URL;
@@ -56,19 +65,12 @@ class ExtensionOnLinuxTest : public ::testing::Test {
   ExtensionOnLinuxTest()
       : home_("HOME", home.path()),
         config_("XDG_CONFIG_HOME", home / "config"),
-        env(linuxplatform::Environment::fromProcess()),
-        preferences(linuxplatform::makePreferences(env)),
-        files(linuxplatform::makeFileMetadata()),
-        types(linuxplatform::makeTypeDatabase()),
-        symbols(linuxplatform::makeSymbolImages(env)),
-        installed(machine()) {}
+        machine(linuxplatform::Environment::fromProcess()),
+        installed(withAppearance()) {}
 
-  platform::Platform machine() {
-    platform::Platform p;
-    p.preferences = preferences.get();
-    p.files = files.get();
-    p.types = types.get();
-    p.symbols = symbols.get();
+  // The machine with the appearance the host would report.
+  platform::Platform withAppearance() {
+    platform::Platform p = machine.platform();
     p.application = &appearance;
     return p;
   }
@@ -83,13 +85,9 @@ class ExtensionOnLinuxTest : public ::testing::Test {
   }
 
   TemporaryFolder home;
-  ScopedEnvironmentVariable home_;
-  ScopedEnvironmentVariable config_;
-  linuxplatform::Environment env;
-  std::unique_ptr<platform::Preferences> preferences;
-  std::unique_ptr<platform::FileMetadata> files;
-  std::unique_ptr<platform::TypeDatabase> types;
-  std::unique_ptr<platform::SymbolImages> symbols;
+  ScopedEnvironment home_;
+  ScopedEnvironment config_;
+  linuxplatform::LinuxMachine machine;
   FixedAppearance appearance;
   platform::ScopedPlatform installed;
 };
@@ -181,7 +179,7 @@ TEST_F(ExtensionOnLinuxTest, IconsFollowTheAppearanceAndTheGlobalPreference) {
       defaults(
           {"write", ".GlobalPreferences", "AppleInterfaceStyle", "-string", *c.interfaceStyle});
     } else {
-      ::unlink((env.defaultsFolder() + "/.GlobalPreferences.plist").c_str());
+      ::unlink((machine.environment().defaultsFolder() + "/.GlobalPreferences.plist").c_str());
     }
     const std::optional<platform::Image> icon = RavelNookFinderSync::icon("gearshape");
     ASSERT_TRUE(icon.has_value());
@@ -206,8 +204,8 @@ TEST_F(ExtensionOnLinuxTest, IconsFollowTheAppearanceAndTheGlobalPreference) {
 }
 
 TEST_F(ExtensionOnLinuxTest, WithoutABitmapTheIconIsTheConfiguredSymbol) {
-  NoBitmaps noBitmaps(*symbols);
-  platform::Platform p = machine();
+  NoBitmaps noBitmaps(*machine.platform().symbols);
+  platform::Platform p = withAppearance();
   p.symbols = &noBitmaps;
   platform::ScopedPlatform withoutBitmaps(p);
   appearance.match = "NSAppearanceNameDarkAqua";

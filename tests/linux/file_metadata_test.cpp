@@ -10,9 +10,15 @@
 
 #include "linux/files/posix_file_metadata.h"
 #include "linux/platform/linux_platform.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using platform::ResourceKey;
@@ -77,10 +83,10 @@ TEST_F(FileMetadataTest, AttributeQueryGivesSizePresenceAbsenceOrFailure) {
         EXPECT_EQ(size, c.size);
         break;
       case kAbsent:
-        EXPECT_TRUE(status.IsNotFound()) << status.message();
+        EXPECT_TRUE(status.isNotFound()) << status.message();
         break;
       case kFailure:
-        EXPECT_TRUE(status.IsIOError()) << status.message();
+        EXPECT_TRUE(status.isIOError()) << status.message();
         break;
     }
   }
@@ -91,12 +97,12 @@ TEST_F(FileMetadataTest, PathsAndNamesWithNulAreFailuresNotOtherFiles) {
   setAttribute(folder / "marked", "1");
   std::int64_t size = -1;
   const std::string withNul = folder / "marked" + std::string("\0tail", 5);
-  EXPECT_TRUE(files->extendedAttributeSize(withNul, kQuarantine, &size).IsIOError());
-  EXPECT_TRUE(files->extendedAttributeSize("", kQuarantine, &size).IsIOError());
+  EXPECT_TRUE(files->extendedAttributeSize(withNul, kQuarantine, &size).isIOError());
+  EXPECT_TRUE(files->extendedAttributeSize("", kQuarantine, &size).isIOError());
   EXPECT_TRUE(files
                   ->extendedAttributeSize(folder / "marked",
                                           std::string_view("com.apple.quarantine\0", 21), &size)
-                  .IsIOError());
+                  .isIOError());
 }
 
 TEST_F(FileMetadataTest, ResourceFlagsComeFromStatFollowingLinks) {
@@ -167,7 +173,7 @@ TEST_F(FileMetadataTest, OneLookAnswersWhatTheSingleQuestionsAnswer) {
       folder.path() + "//file.jpg",
   };
   auto same = [](const platform::Status& a, const platform::Status& b) {
-    return a.ok() == b.ok() && a.IsNotFound() == b.IsNotFound();
+    return a.ok() == b.ok() && a.isNotFound() == b.isNotFound();
   };
   for (const linuxplatform::RelativeCalls calls :
        {linuxplatform::RelativeCalls::kWhereTheKernelHasThem,
@@ -205,19 +211,19 @@ TEST_F(FileMetadataTest, OnlyFoldersOpenAndALookAsksOnlyWhatItIsAsked) {
   linuxplatform::PosixFileMetadata posix;
   writeFile(folder / "file", "x");
   std::unique_ptr<platform::OpenFolder> open;
-  EXPECT_TRUE(posix.openFolder(folder / "missing", &open).IsNotFound());
-  EXPECT_TRUE(posix.openFolder(folder / "file", &open).IsNotFound());
-  EXPECT_TRUE(posix.openFolder("relative", &open).IsIOError());
+  EXPECT_TRUE(posix.openFolder(folder / "missing", &open).isNotFound());
+  EXPECT_TRUE(posix.openFolder(folder / "file", &open).isNotFound());
+  EXPECT_TRUE(posix.openFolder("relative", &open).isIOError());
   EXPECT_EQ(open, nullptr);
 
   platform::ItemMetadata found;
   found.attributeStatus = platform::Status::IOError("untouched");
   posix.metadata(nullptr, folder / "missing", {true, {}}, &found);
-  EXPECT_TRUE(found.directoryStatus.IsNotFound());
+  EXPECT_TRUE(found.directoryStatus.isNotFound());
   EXPECT_EQ(found.attributeStatus.message(), "untouched");
   found = {};
   posix.metadata(nullptr, folder / "file", {false, kQuarantine}, &found);
-  EXPECT_TRUE(found.attributeStatus.IsNotFound());
+  EXPECT_TRUE(found.attributeStatus.isNotFound());
   EXPECT_EQ(found.isDirectory, std::nullopt);
 }
 

@@ -8,10 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "linux/platform/linux_platform.h"
-#include "tests/linux/test_support.h"
+#include "linux/platform/linux_machine.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 constexpr int kNoLandlock = 10;
@@ -54,15 +61,17 @@ bool restrictToReading(const std::vector<std::string>& paths) {
 // Runs in the restricted child: 0 when every stand-in answered, else the
 // number of the first that did not.
 int useEveryStandIn(const linuxplatform::Environment& env) {
-  auto preferences = linuxplatform::makePreferences(env);
+  // Made inside the sandbox, as the extension makes it.
+  const linuxplatform::LinuxMachine machine(env);
+  platform::Preferences* preferences = machine.platform().preferences;
   if (preferences->suite("local.ravelnook")->dataForKey("ravelNookMenu") !=
       platform::Data{'[', ']'}) {
     return 1;
   }
-  auto types = linuxplatform::makeTypeDatabase();
+  platform::TypeDatabase* types = machine.platform().types;
   const auto png = types->typeForFilenameExtension("png", platform::UTType::data());
   if (!png || !types->conforms(*png, platform::UTType::image())) return 2;
-  auto symbols = linuxplatform::makeSymbolImages(env);
+  platform::SymbolImages* symbols = machine.platform().symbols;
   const auto symbol = symbols->systemSymbol("gearshape");
   if (!symbol) return 3;
   const auto configured = symbols->applyingConfiguration(
@@ -83,8 +92,8 @@ int useEveryStandIn(const linuxplatform::Environment& env) {
 
 TEST(PathsReadTest, EveryStandInWorksReadingOnlyThosePaths) {
   TemporaryFolder home;
-  ScopedEnvironmentVariable homeVariable("HOME", home.path());
-  ScopedEnvironmentVariable config("XDG_CONFIG_HOME", home / "config");
+  ScopedEnvironment homeVariable("HOME", home.path());
+  ScopedEnvironment config("XDG_CONFIG_HOME", home / "config");
   const auto env = linuxplatform::Environment::fromProcess();
   makeFolders(env.defaultsFolder());
   writeFile(env.defaultsFolder() + "/local.ravelnook.plist",

@@ -1,8 +1,13 @@
 #include "tests/linux/plist_writer.h"
 
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::ProcessResult;
+using testsupport::runProcess;
 
 bool writePlistWithPython(const std::string& path, const std::string& pythonLiteral,
                           PlistFormat format) {

@@ -1,5 +1,5 @@
-// Property lists written by an independent implementation: Python's
-// plistlib, or, where python3 cannot run, the checked-in files it made.
+// Property lists written and read by an independent implementation:
+// Python's plistlib.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@ enum class PlistFormat { kXML, kBinary };
 
 // Writes `pythonLiteral` (a Python expression giving a dict, such as
 // {"a": b"\x00", "b": "text"}) to `path` with plistlib in `format`. False
-// when python3 is missing or fails.
+// when python3 fails.
 bool writePlistWithPython(const std::string& path, const std::string& pythonLiteral,
                           PlistFormat format);
 

@@ -11,9 +11,17 @@
 #include "linux/defaults/property_list_file.h"
 #include "linux/platform/linux_platform.h"
 #include "tests/linux/plist_writer.h"
-#include "tests/linux/test_support.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::linuxtest {
+
+using testsupport::makeFolders;
+using testsupport::readFile;
+using testsupport::ScopedEnvironment;
+using testsupport::TemporaryFolder;
+using testsupport::writeFile;
 namespace {
 
 using platform::Data;
@@ -77,8 +85,8 @@ class PreferencesTest : public ::testing::Test {
   }
 
   TemporaryFolder home;
-  ScopedEnvironmentVariable home_;
-  ScopedEnvironmentVariable config_;
+  ScopedEnvironment home_;
+  ScopedEnvironment config_;
   linuxplatform::Environment env;
   std::unique_ptr<platform::Preferences> preferences;
 };
@@ -117,7 +125,6 @@ INSTANTIATE_TEST_SUITE_P(XmlAndBinary, TypedValuesTest,
                          });
 
 TEST_F(PreferencesTest, MenuStoredAsTextIsNoData) {
-  if (!havePython()) GTEST_SKIP() << "python3 is needed to write this plist";
   publish("local.ravelnook", std::string("{'ravelNookMenu': '") + kMenuJson + "'}",
           PlistFormat::kXML);
   auto domain = preferences->suite("local.ravelnook");
@@ -202,7 +209,6 @@ TEST_F(PreferencesTest, MissingDefaultsFolderHoldsNoValues) {
 }
 
 TEST_F(PreferencesTest, EveryReadSeesTheFileAsItIsNow) {
-  if (!havePython()) GTEST_SKIP() << "python3 is needed to write these plists";
   auto domain = preferences->suite("local.ravelnook");
   publish("local.ravelnook", "{'ravelNookLinkToken': 'first'}", PlistFormat::kXML);
   EXPECT_EQ(domain->stringForKey("ravelNookLinkToken"), "first");
@@ -233,7 +239,6 @@ TEST_F(PreferencesTest, SuiteNamesThatCouldLeaveTheFolderOpenNothing) {
 }
 
 TEST_F(PreferencesTest, StandardUserDefaultsReadTheGlobalDomain) {
-  if (!havePython()) GTEST_SKIP() << "python3 is needed to write this plist";
   publish(".GlobalPreferences", "{'AppleInterfaceStyle': 'Dark'}", PlistFormat::kBinary);
   EXPECT_EQ(preferences->standardUserDefaults()->stringForKey("AppleInterfaceStyle"), "Dark");
 }
@@ -248,7 +253,7 @@ struct EnvironmentCase {
 
 TEST(EnvironmentTest, FollowsTheXdgBaseDirectoryRules) {
   TemporaryFolder home;
-  ScopedEnvironmentVariable homeVariable("HOME", home.path());
+  ScopedEnvironment homeVariable("HOME", home.path());
   const std::vector<std::string> standard = {"/usr/local/share", "/usr/share"};
   const EnvironmentCase cases[] = {
       {"unset", std::nullopt, std::nullopt, "~/.config", standard},
@@ -258,8 +263,8 @@ TEST(EnvironmentTest, FollowsTheXdgBaseDirectoryRules) {
   };
   for (const EnvironmentCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedEnvironmentVariable config("XDG_CONFIG_HOME", c.configHome);
-    ScopedEnvironmentVariable data("XDG_DATA_DIRS", c.dataDirs);
+    ScopedEnvironment config("XDG_CONFIG_HOME", c.configHome);
+    ScopedEnvironment data("XDG_DATA_DIRS", c.dataDirs);
     const auto env = linuxplatform::Environment::fromProcess();
     std::string expected = c.expectedConfigHome;
     if (expected.starts_with("~")) expected = home.path() + expected.substr(1);

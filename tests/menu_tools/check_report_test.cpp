@@ -1,5 +1,6 @@
 // What `check` says about descriptions that do not decode: the failure line
 // from the extension's decoder, the advice under it, and the fallback.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +10,8 @@
 
 namespace ravelnook::menutool {
 namespace {
+
+using ::testing::HasSubstr;
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -35,11 +38,10 @@ TEST_P(FailureMessage, NamesTheFailureAndTheFix) {
   const FailureCase& c = GetParam();
   const std::string text = report(c.json);
   EXPECT_EQ(text.rfind("menu.json: not a valid menu description:\n", 0), 0u) << text;
-  EXPECT_NE(text.find("\n  " + c.failure + "\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n  " + c.advice), std::string::npos) << text;
-  EXPECT_NE(text.find("the extension would show only its built-in entry \"RavelNook Settings…\"."),
-            std::string::npos)
-      << text;
+  EXPECT_THAT(text, HasSubstr("\n  " + c.failure + "\n"));
+  EXPECT_THAT(text, HasSubstr("\n  " + c.advice));
+  EXPECT_THAT(
+      text, HasSubstr("the extension would show only its built-in entry \"RavelNook Settings…\"."));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,19 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckReport, SyntaxErrorShowsTheLineWithACaretUnderTheColumn) {
   const std::string text = report("[\n  {\"title\": \"A\", \"onBackground\": tru}\n]");
-  EXPECT_NE(text.find("at line 2, column 37 (byte 38)"), std::string::npos) << text;
-  EXPECT_NE(text.find("  2 |   {\"title\": \"A\", \"onBackground\": tru}\n"
-                      "    |                                     ^\n"),
-            std::string::npos)
-      << text;
+  EXPECT_THAT(text, HasSubstr("at line 2, column 37 (byte 38)"));
+  EXPECT_THAT(text, HasSubstr("  2 |   {\"title\": \"A\", \"onBackground\": tru}\n"
+                              "    |                                     ^\n"));
 }
 
 TEST(CheckReport, CaretCountsCharactersNotBytes) {
   const std::string text = report("[{\"title\": \"Ünïcødé\" x}]");
-  EXPECT_NE(text.find("  1 | [{\"title\": \"Ünïcødé\" x}]\n"
-                      "    |                      ^\n"),
-            std::string::npos)
-      << text;
+  EXPECT_THAT(text, HasSubstr("  1 | [{\"title\": \"Ünïcødé\" x}]\n"
+                              "    |                      ^\n"));
 }
 
 TEST(CheckReport, ValidDescriptionCountsEntriesAtEachDepth) {
@@ -172,10 +170,9 @@ TEST(CheckReport, EmptyListIsValidAndSaysNothingIsAdded) {
 
 TEST(CheckReport, PublishedDescriptionSaysTheExtensionIgnoresItNow) {
   const std::string text = report("[1]", /*published=*/true);
-  EXPECT_NE(text.find("The extension ignores the whole published description and shows only its "
-                      "built-in entry \"RavelNook Settings…\".\n"),
-            std::string::npos)
-      << text;
+  EXPECT_THAT(text,
+              HasSubstr("The extension ignores the whole published description and shows only its "
+                        "built-in entry \"RavelNook Settings…\".\n"));
 }
 
 TEST(CheckReport, DecodesExactlyAsTheExtension) {

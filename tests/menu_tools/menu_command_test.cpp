@@ -1,36 +1,36 @@
 // ravelnook-menu as a person runs it: exit statuses, standard input, the
 // published description in the preference domain, and explain over real
 // files read through the Linux platform.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "tests/menu_tools/run_process.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::menutool {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 namespace fs = std::filesystem;
-using testing_support::ProcessResult;
-using testing_support::runProcess;
+using testsupport::ProcessResult;
+using testsupport::runProcess;
 
 const std::string kMenuTool = RAVELNOOK_MENU_TOOL;
 const std::string kDefaultsTool = RAVELNOOK_DEFAULTS_TOOL;
-const std::string kHostTool = RAVELNOOK_HOST_TOOL;  // empty when not built
+const std::string kHostTool = RAVELNOOK_HOST_TOOL;
 
 class MenuCommand : public testing::Test {
  protected:
   void SetUp() override {
-    root_ =
-        fs::temp_directory_path() / ("ravelnook-menu-test-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "config");
     fs::create_directories(root_ / "files");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::vector<std::string> environment() const {
     return {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "HOME=" + root_.string()};
@@ -44,17 +44,18 @@ class MenuCommand : public testing::Test {
 
   ProcessResult menu(std::vector<std::string> arguments, const std::string& input = {}) const {
     arguments.insert(arguments.begin(), kMenuTool);
-    return runProcess(arguments, environment(), input);
+    return runProcess(arguments, input, environment());
   }
 
   void publish(std::vector<std::string> how) const {
     std::vector<std::string> argv = {kDefaultsTool, "write", "local.ravelnook", "ravelNookMenu"};
     argv.insert(argv.end(), how.begin(), how.end());
-    const auto result = runProcess(argv, environment());
+    const auto result = runProcess(argv, "", environment());
     ASSERT_EQ(result.exitStatus, 0) << result.err;
   }
 
-  fs::path root_;
+  testsupport::TemporaryFolder folder_;
+  const fs::path root_ = folder_.path();
 };
 
 constexpr const char* kValid = R"([{"title": "Open", "action": "open", "onBackground": true}])";
@@ -63,7 +64,7 @@ TEST_F(MenuCommand, ExitStatusSaysValidInvalidOrUsage) {
   EXPECT_EQ(menu({"check", write("good.json", kValid)}).exitStatus, 0);
   const auto bad = menu({"check", write("bad.json", R"([{"title": "A"}])")});
   EXPECT_EQ(bad.exitStatus, 1);
-  EXPECT_NE(bad.out.find("[0]: \"onBackground\" is missing"), std::string::npos) << bad.out;
+  EXPECT_THAT(bad.out, HasSubstr("[0]: \"onBackground\" is missing"));
 
   for (const std::vector<std::string>& usage :
        {std::vector<std::string>{},
@@ -77,8 +78,8 @@ TEST_F(MenuCommand, ExitStatusSaysValidInvalidOrUsage) {
         {"explain", "a.json", "--background", "y", "--appearance", "blue"}}) {
     const auto result = menu(usage, "[]");
     EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(usage);
-    EXPECT_NE(result.err.find("ravelnook-menu: "), std::string::npos);
-    EXPECT_NE(result.err.find("usage: ravelnook-menu check"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("ravelnook-menu: "));
+    EXPECT_THAT(result.err, HasSubstr("usage: ravelnook-menu check"));
   }
 }
 
@@ -98,13 +99,12 @@ TEST_F(MenuCommand, ReadsStandardInput) {
 TEST_F(MenuCommand, DomainWithNothingPublished) {
   const auto result = menu({"check", "--domain"});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_NE(result.out.find("nothing usable is published: " + (root_ / "config").string() +
-                            "/defaults/local.ravelnook.plist has no data value ravelNookMenu"),
-            std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("ravelnook-defaults write local.ravelnook ravelNookMenu -data-file "
-                            "menu.json"),
-            std::string::npos);
+  EXPECT_THAT(result.out,
+              HasSubstr("nothing usable is published: " + (root_ / "config").string() +
+                        "/defaults/local.ravelnook.plist has no data value ravelNookMenu"));
+  EXPECT_THAT(result.out,
+              HasSubstr("ravelnook-defaults write local.ravelnook ravelNookMenu -data-file "
+                        "menu.json"));
 }
 
 TEST_F(MenuCommand, DomainChecksThePublishedData) {
@@ -117,22 +117,19 @@ TEST_F(MenuCommand, DomainChecksThePublishedData) {
   publish({"-data-file", write("broken.json", "[{\"title\": \"A\", \"onBackground\": 1}]")});
   const auto invalid = menu({"check", "--domain"});
   EXPECT_EQ(invalid.exitStatus, 1);
-  EXPECT_NE(invalid.out.find("The extension ignores the whole published description and shows "
-                             "only its built-in entry \"RavelNook Settings…\"."),
-            std::string::npos)
-      << invalid.out;
+  EXPECT_THAT(invalid.out,
+              HasSubstr("The extension ignores the whole published description and shows "
+                        "only its built-in entry \"RavelNook Settings…\"."));
 }
 
 TEST_F(MenuCommand, DomainExplainsATextValueMustBeData) {
   publish({"-string", kValid});
   const auto result = menu({"check", "--domain"});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_NE(result.out.find("local.ravelnook ravelNookMenu is stored as a string, but the "
-                            "extension reads the description only from a data value"),
-            std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("Its text is a valid description; stored as data it would be used."),
-            std::string::npos)
+  EXPECT_THAT(result.out, HasSubstr("local.ravelnook ravelNookMenu is stored as a string, but the "
+                                    "extension reads the description only from a data value"));
+  EXPECT_THAT(result.out,
+              HasSubstr("Its text is a valid description; stored as data it would be used."))
       << result.out;
 }
 
@@ -140,9 +137,9 @@ TEST_F(MenuCommand, WarningsDoNotChangeTheExitStatus) {
   const auto result = menu(
       {"check", write("w.json", R"([{"title": "A", "onBackground": false, "onlykind": "pdf"}])")});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_NE(result.out.find("warning: [0]: unknown key \"onlykind\" is ignored; did you mean "
-                            "\"onlyKind\"?"),
-            std::string::npos)
+  EXPECT_THAT(result.out,
+              HasSubstr("warning: [0]: unknown key \"onlykind\" is ignored; did you mean "
+                        "\"onlyKind\"?"))
       << result.out;
 }
 
@@ -151,11 +148,9 @@ TEST_F(MenuCommand, SymbolWithoutArtworkOnThisMachine) {
       {"title": "A", "symbol": "gearshape", "onBackground": true},
       {"title": "B", "symbol": "no-such-symbol-anywhere", "onBackground": true}])")});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out.find("\"gearshape\""), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("warning: [1]: there is no artwork for the symbol "
-                            "\"no-such-symbol-anywhere\" on this machine"),
-            std::string::npos)
-      << result.out;
+  EXPECT_THAT(result.out, Not(HasSubstr("\"gearshape\"")));
+  EXPECT_THAT(result.out, HasSubstr("warning: [1]: there is no artwork for the symbol "
+                                    "\"no-such-symbol-anywhere\" on this machine"));
 }
 
 constexpr const char* kExplained = R"([
@@ -207,24 +202,21 @@ TEST_F(MenuCommand, ExplainOfAnInvalidDescriptionExplainsTheBuiltInList) {
   const auto result = menu({"explain", write("bad.json", "[{\"title\": 1}]"), "--background",
                             (root_ / "files").string(), "--appearance", "dark"});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_NE(result.out.find("bad.json: not a valid menu description: [0]: \"title\" must be a "
-                            "string, found a number\n"),
-            std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("Entries of the built-in list:\n[0] \"RavelNook Settings…\": shown\n"),
-            std::string::npos)
-      << result.out;
+  EXPECT_THAT(result.out,
+              HasSubstr("bad.json: not a valid menu description: [0]: \"title\" must be a "
+                        "string, found a number\n"));
+  EXPECT_THAT(result.out,
+              HasSubstr("Entries of the built-in list:\n[0] \"RavelNook Settings…\": shown\n"));
 }
 
 // The tree explain prints is the one ravelnook-host prints when it asks the
 // extension process for the same menu.
 TEST_F(MenuCommand, ExplainPrintsTheMenuAsTheHostShowsIt) {
-  if (kHostTool.empty()) GTEST_SKIP() << "ravelnook-host and the extension are not built";
   publish({"-data-file", write("menu.json", kExplained)});
   const std::string image = write("files/photo.jpg", "");
   const std::string other = write("files/notes.txt", "");
   const auto host =
-      runProcess({kHostTool, "--items", image, other, "--appearance", "light"}, environment());
+      runProcess({kHostTool, "--items", image, other, "--appearance", "light"}, "", environment());
   ASSERT_EQ(host.exitStatus, 0) << host.err;
   const auto explained =
       menu({"explain", "--domain", "--items", image, other, "--appearance", "light"});

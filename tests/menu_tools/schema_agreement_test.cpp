@@ -1,6 +1,6 @@
 // The JSON Schema against the extension's decoder. Every description under
 // cases/valid and cases/invalid is decoded by both the decoder and a standard
-// validator (ajv-cli, draft 2020-12), and the two must agree. The cases
+// validator (python3-jsonschema, draft 2020-12), and the two must agree. The cases
 // under cases/beyond_schema are rules a schema cannot state (a repeated key,
 // nesting deeper than 512, invalid UTF-8, a lone surrogate, integers just
 // outside the 64-bit range that a validator sees as floating-point numbers);
@@ -16,17 +16,16 @@
 
 #include "RavelNookFinder/config/item.h"
 #include "RavelNookFinder/config/item_decoding.h"
-#include "tests/menu_tools/run_process.h"
+#include "tests/support/run_process.h"
 
 namespace ravelnook::menutool {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::runProcess;
+using testsupport::runProcess;
 
 const fs::path kCases = RAVELNOOK_MENU_CASES_DIR;
 const fs::path kSchema = RAVELNOOK_MENU_SCHEMA;
-const fs::path kAjvPrefix = RAVELNOOK_AJV_PREFIX;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,126 +63,64 @@ std::string name(Verdict verdict) {
   return "no answer";
 }
 
-class Ajv {
- public:
-  static Ajv& instance() {
-    static Ajv ajv;
-    return ajv;
+// Debian's python3-jsonschema, through validate_schema.py beside this test.
+std::vector<std::string> validatorCommand() {
+  return {RAVELNOOK_PYTHON3, RAVELNOOK_SCHEMA_VALIDATOR, kSchema.string()};
+}
+
+// The validator's answer for each file.
+std::map<fs::path, Verdict> validate(const std::vector<fs::path>& files) {
+  std::map<fs::path, Verdict> verdicts;
+  std::vector<std::string> argv = validatorCommand();
+  for (const fs::path& file : files) {
+    argv.push_back(file.string());
+    verdicts[file] = Verdict::kUnknown;
   }
-
-  // Why the validator cannot run, or empty when it can.
-  const std::string& unavailable() const { return unavailable_; }
-
-  std::vector<std::string> command() const {
-    return {node_,      (kAjvPrefix / "node_modules/ajv-cli/dist/index.js").string(),
-            "validate", "--spec=draft2020",
-            "-s",       kSchema.string()};
+  const auto result = runProcess(argv);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::map<std::string, Verdict> answers = {{"valid", Verdict::kAccepted},
+                                                  {"invalid", Verdict::kRejected},
+                                                  {"not-json", Verdict::kNotJson}};
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const auto answer = answers.find(line.substr(0, tab));
+    const auto verdict = verdicts.find(line.substr(tab + 1));
+    if (answer != answers.end() && verdict != verdicts.end()) verdict->second = answer->second;
   }
-
-  // The validator's answer for each file. Files it cannot parse stop a
-  // batch run, so each of those gets a run of its own.
-  std::map<fs::path, Verdict> validate(const std::vector<fs::path>& files, bool oneByOne) {
-    std::map<fs::path, Verdict> verdicts;
-    if (oneByOne) {
-      for (const fs::path& file : files) {
-        auto one = validate({file}, false);
-        verdicts.insert(one.begin(), one.end());
-      }
-      return verdicts;
-    }
-    std::vector<std::string> argv = command();
-    for (const fs::path& file : files) {
-      argv.push_back("-d");
-      argv.push_back(file.string());
-      verdicts[file] = Verdict::kUnknown;
-    }
-    const auto result = runProcess(argv);
-    std::istringstream lines(result.out + "\n" + result.err);
-    for (std::string line; std::getline(lines, line);) {
-      for (auto& [file, verdict] : verdicts) {
-        if (line == file.string() + " valid") verdict = Verdict::kAccepted;
-        if (line == file.string() + " invalid") verdict = Verdict::kRejected;
-        // The validator could not parse the file ("error:  FILE: Unexpected token …").
-        if (line.starts_with("error:") && line.find(file.string() + ":") != std::string::npos) {
-          verdict = Verdict::kNotJson;
-        }
-      }
-    }
-    return verdicts;
-  }
-
- private:
-  Ajv() {
-    const fs::path unavailableNote = kAjvPrefix.string() + ".unavailable";
-    if (fs::exists(unavailableNote)) {
-      unavailable_ = readFile(unavailableNote);
-      return;
-    }
-    if (!fs::exists(kAjvPrefix / "node_modules/ajv-cli/dist/index.js")) {
-      unavailable_ = "ajv-cli is not installed in " + kAjvPrefix.string() +
-                     " (the menu_tools_install_ajv test installs it)";
-      return;
-    }
-    for (const char* folder : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-      if (fs::exists(fs::path(folder) / "node")) node_ = (fs::path(folder) / "node").string();
-    }
-    if (node_.empty()) unavailable_ = "node is not installed";
-  }
-
-  std::string node_;
-  std::string unavailable_;
-};
-
-#define SKIP_WITHOUT_AJV()                                                                    \
-  if (!Ajv::instance().unavailable().empty()) {                                               \
-    GTEST_SKIP() << "the schema validator is unavailable: " << Ajv::instance().unavailable(); \
-  }
+  return verdicts;
+}
 
 // Runs the validator over one folder of cases and checks it agrees with
 // what the decoder says and with the folder's name.
 void expectAgreement(const fs::path& folder, bool expectValid) {
-  std::vector<fs::path> parsed, unparsed;
   std::map<fs::path, bool> decoderValid;
-  for (const fs::path& file : casesIn(folder)) {
-    const auto decoded = decode(file);
-    decoderValid[file] = decoded.ok();
-    const bool syntax =
-        !decoded.ok() && decoded.error().reason == config::DecodingFailure::Reason::kSyntax;
-    (syntax ? unparsed : parsed).push_back(file);
-  }
+  for (const fs::path& file : casesIn(folder)) decoderValid[file] = decode(file).ok();
   ASSERT_FALSE(decoderValid.empty()) << "no cases in " << folder;
-  auto verdicts = Ajv::instance().validate(parsed, false);
-  const auto more = Ajv::instance().validate(unparsed, true);
-  verdicts.insert(more.begin(), more.end());
+  std::map<fs::path, Verdict> verdicts = validate(casesIn(folder));
 
   for (const auto& [file, valid] : decoderValid) {
-    const Verdict ajv = verdicts[file];
+    const Verdict validator = verdicts[file];
     EXPECT_EQ(valid, expectValid) << file.filename() << ": the decoder says "
                                   << (valid ? "valid" : decode(file).error().describe());
-    EXPECT_NE(ajv, Verdict::kUnknown) << file.filename() << ": the validator gave no answer";
-    EXPECT_EQ(ajv == Verdict::kAccepted, valid)
-        << file.filename() << ": the validator's answer is " << name(ajv) << ", the decoder's "
-        << (valid ? "valid" : decode(file).error().describe());
+    EXPECT_NE(validator, Verdict::kUnknown) << file.filename() << ": the validator gave no answer";
+    EXPECT_EQ(validator == Verdict::kAccepted, valid)
+        << file.filename() << ": the validator's answer is " << name(validator)
+        << ", the decoder's " << (valid ? "valid" : decode(file).error().describe());
   }
 }
 
-TEST(SchemaAgreement, SchemaCompilesInStrictMode) {
-  SKIP_WITHOUT_AJV();
-  std::vector<std::string> argv = Ajv::instance().command();
-  argv[2] = "compile";
-  const auto result = runProcess(argv);
+// A valid draft 2020-12 schema that uses no keyword the draft lacks, so no
+// rule in it is silently ignored.
+TEST(SchemaAgreement, SchemaIsValidAndUsesOnlyKnownKeywords) {
+  const auto result = runProcess(validatorCommand());
   EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 }
 
-TEST(SchemaAgreement, ValidDescriptionsPassBoth) {
-  SKIP_WITHOUT_AJV();
-  expectAgreement(kCases / "valid", true);
-}
+TEST(SchemaAgreement, ValidDescriptionsPassBoth) { expectAgreement(kCases / "valid", true); }
 
-TEST(SchemaAgreement, InvalidDescriptionsFailBoth) {
-  SKIP_WITHOUT_AJV();
-  expectAgreement(kCases / "invalid", false);
-}
+TEST(SchemaAgreement, InvalidDescriptionsFailBoth) { expectAgreement(kCases / "invalid", false); }
 
 // What the schema cannot say: the decoder's own answer, asserted alone.
 TEST(BeyondSchema, DecoderAcceptsWhatOnlyItsReaderAllows) {

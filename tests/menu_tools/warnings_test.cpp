@@ -1,5 +1,6 @@
 // The warnings `check` gives for descriptions that decode but almost surely
 // do not do what was meant.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 
 namespace ravelnook::menutool {
 namespace {
+
+using ::testing::HasSubstr;
 
 std::vector<Warning> warningsOf(const std::string& json,
                                 platform::SymbolImages* symbols = nullptr) {
@@ -187,7 +190,7 @@ TEST(Warnings, SeparatorsAreNotLookedIntoAndNothingElseOfThemIsJudged) {
       "children": [{"title": "B", "onBackground": false, "onlyKind": "bogus"}]}])",
                                    &symbols);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].message.find("ignores \"symbol\" and \"children\""), std::string::npos);
+  EXPECT_THAT(warnings[0].message, HasSubstr("ignores \"symbol\" and \"children\""));
   EXPECT_TRUE(symbols.symbolLookups.empty());
 }
 
@@ -206,14 +209,10 @@ TEST(Warnings, SuggestsKeysForWordsPeopleUseInstead) {
   const auto warnings = warningsOf(R"([{"title": "A", "onBackground": false, "kinds": ["pdf"],
       "kind": "pdf", "icon": "star", "items": []}])");
   ASSERT_EQ(warnings.size(), 4u);
-  EXPECT_NE(warnings[0].message.find("\"kinds\" is ignored; did you mean \"onlyKinds\"?"),
-            std::string::npos);
-  EXPECT_NE(warnings[1].message.find("\"kind\" is ignored; did you mean \"onlyKind\"?"),
-            std::string::npos);
-  EXPECT_NE(warnings[2].message.find("\"icon\" is ignored; did you mean \"symbol\"?"),
-            std::string::npos);
-  EXPECT_NE(warnings[3].message.find("\"items\" is ignored; did you mean \"children\"?"),
-            std::string::npos);
+  EXPECT_THAT(warnings[0].message, HasSubstr("\"kinds\" is ignored; did you mean \"onlyKinds\"?"));
+  EXPECT_THAT(warnings[1].message, HasSubstr("\"kind\" is ignored; did you mean \"onlyKind\"?"));
+  EXPECT_THAT(warnings[2].message, HasSubstr("\"icon\" is ignored; did you mean \"symbol\"?"));
+  EXPECT_THAT(warnings[3].message, HasSubstr("\"items\" is ignored; did you mean \"children\"?"));
 }
 
 TEST(NearestName, MatchesCaseSeparatorsAndSmallTyposOnly) {

@@ -15,6 +15,9 @@ namespace {
 
 using Query = std::vector<std::pair<std::string, std::string>>;
 
+// Long enough for the extension to start in its sandbox and answer.
+constexpr std::chrono::milliseconds kReady{10000};
+
 constexpr const char* kMenu = R"([
   {"title": "Share_via link", "action": "shareLink", "onBackground": false},
   {"title": "-", "onBackground": false},
@@ -60,17 +63,17 @@ class ExtensionModuleTest : public ::testing::Test {
 
 TEST_F(ExtensionModuleTest, PublishedMenuShowsAsTheFileManagersItems) {
   FileList files{newLocalFileInfo(desktop.makeFile("Pictures/a.jpg"), false)};
-  EXPECT_EQ(ItemList(module.fileItems(files.get())).outline(),
+  EXPECT_EQ(ItemList(module.fileItemsWhenReady(files.get(), kReady)).outline(),
             "Share__via link\n"
-            "────────── (off)\n"
+            "separator (off)\n"
             "Image tools\n"
             "  Rotate\n"
-            "  ────────── (off)\n"
+            "  separator (off)\n"
             "  Details (off)\n"
             "New note here\n");
 
   NautilusFileInfo* folder = newLocalFileInfo(desktop.makeFolder("Pictures"), true);
-  EXPECT_EQ(ItemList(module.backgroundItems(folder)).outline(), "New note here\n");
+  EXPECT_EQ(ItemList(module.backgroundItemsWhenReady(folder, kReady)).outline(), "New note here\n");
   g_object_unref(folder);
 }
 
@@ -79,10 +82,10 @@ TEST_F(ExtensionModuleTest, ClickOpensTheExtensionsLinkWithTargetPathsAndToken) 
   const std::string first = desktop.makeFile("Odd & Co=#%+ Ünï/b c.jpg");
   const std::string second = desktop.makeFile("Odd & Co=#%+ Ünï/a+b.jpg");
   FileList files{newLocalFileInfo(first, false), newLocalFileInfo(second, false)};
-  ItemList items(module.fileItems(files.get()));
+  ItemList items(module.fileItemsWhenReady(files.get(), kReady));
   // Asked for on the same selection change, before the menu opens.
   NautilusFileInfo* background = newLocalFileInfo(folder, true);
-  ItemList(module.backgroundItems(background));
+  ItemList(module.backgroundItemsWhenReady(background, kReady));
   g_object_unref(background);
 
   ASSERT_TRUE(items.activate({"Image tools", "Rotate"}));
@@ -98,7 +101,7 @@ TEST_F(ExtensionModuleTest, ClickOpensTheExtensionsLinkWithTargetPathsAndToken) 
 TEST_F(ExtensionModuleTest, BackgroundClickCarriesTheFolderOnly) {
   const std::string folder = desktop.makeFolder("Notes");
   NautilusFileInfo* info = newLocalFileInfo(folder, true);
-  ItemList items(module.backgroundItems(info));
+  ItemList items(module.backgroundItemsWhenReady(info, kReady));
   g_object_unref(info);
   ASSERT_TRUE(items.activate({"New note here"}));
   EXPECT_EQ(desktop.waitForLinks(1),

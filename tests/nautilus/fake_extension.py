@@ -3,11 +3,14 @@
 
 Its behaviour is read, on every request, from the JSON file named by
 RAVELNOOK_FAKE_CONTROL: {"mode": ..., "suffix": ..., "directories": [...],
-"link": ...} (suffix is added to titles; link replaces the click's link).
+"link": ..., "delay": ..., "items": [...]} (suffix is added to titles; link
+replaces the click's link; delay is how many seconds a menu reply waits;
+items replaces the menu of selected items).
 Modes: "menu" (answers), "hang" (reads but never answers), "die" (exits on
 reading a request), "exit-after-menu" (answers, and exits after a menu reply), "error"
 (answers every request with an error). Every start appends a line to the
-file named by RAVELNOOK_FAKE_STARTS.
+file named by RAVELNOOK_FAKE_STARTS, and every request line received is
+appended to the file named by RAVELNOOK_FAKE_REQUESTS.
 
 A click opens ravelnook://click?kind=K&tag=T&target=…&path=…, where K is the
 kind of the latest menu request, so a test sees which request a tag met;
@@ -16,6 +19,7 @@ target is left out when the click carries none.
 import json
 import os
 import sys
+import time
 import urllib.parse
 
 
@@ -32,12 +36,16 @@ def send(message):
     sys.stdout.flush()
 
 
-def menu_for(request, suffix):
+def menu_for(request, settings):
+    suffix = settings.get("suffix", "")
+
     def item(title, tag):
         return {"title": title + suffix, "tag": tag, "action": "clicked:"}
 
     if request.get("kind") == 1:
         return [item("New_from template", 0)]
+    if "items" in settings:
+        return settings["items"]
     return [
         item("Compress_it", 0),
         {"separator": True},
@@ -56,7 +64,11 @@ def main():
         with open(starts, "a") as f:
             f.write("start\n")
     last_kind = None
+    log = os.environ.get("RAVELNOOK_FAKE_REQUESTS")
     for line in sys.stdin:
+        if log:
+            with open(log, "a") as f:
+                f.write(line)
         request = json.loads(line)
         settings = control()
         mode = settings.get("mode", "menu")
@@ -73,7 +85,8 @@ def main():
             send({"id": rid, "directoryURLs": settings.get("directories", ["file:///"])})
         elif op == "menu":
             last_kind = request.get("kind")
-            send({"id": rid, "menu": {"title": "", "items": menu_for(request, settings.get("suffix", ""))}})
+            time.sleep(settings.get("delay", 0))
+            send({"id": rid, "menu": {"title": "", "items": menu_for(request, settings)}})
         elif op == "click":
             query = [("kind", str(last_kind)), ("tag", str(request.get("tag")))]
             if "target" in request:

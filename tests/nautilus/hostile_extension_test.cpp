@@ -34,9 +34,14 @@ class HostileExtensionTest : public ::testing::Test {
   }
   void TearDown() override { g_log_remove_handler("RavelNook", handler_); }
 
-  ItemList items() {
-    GList* files = g_list_append(nullptr, newLocalFileInfo(photo, false));
-    ItemList result(module.fileItems(files));
+  // The entries the file manager ends up showing, asking again when the
+  // module says the reply has arrived, or after `limit`.
+  // A selection of its own keeps an earlier answer for another one from
+  // being shown.
+  ItemList items(const std::string& path,
+                 std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    GList* files = g_list_append(nullptr, newLocalFileInfo(path, false));
+    ItemList result(module.fileItemsWhenReady(files, limit));
     g_list_free_full(files, g_object_unref);
     return result;
   }
@@ -49,7 +54,6 @@ class HostileExtensionTest : public ::testing::Test {
 
   TestDesktop& desktop = TestDesktop::get();
   LoadedModule& module = LoadedModule::get(MODULE_PATH);
-  const std::string photo = desktop.makeFile("Pictures/photo.jpg");
   std::vector<std::string> logged_;
   guint handler_ = 0;
 };
@@ -60,14 +64,15 @@ TEST_F(HostileExtensionTest, AClickOpensOneRavelnookLinkAndTheRestAreLoggedWitho
                        {"links",
                         {"https://example.org/", "file:///etc/passwd", "ravelnook://click?first",
                          "ravelnook://click?second"}}});
-  ItemList menu = items();
+  ItemList menu = items(desktop.makeFile("Pictures/links.jpg"));
   ASSERT_TRUE(menu.activate({"Open Here"}));
-  desktop.controlFake({{"mode", "menu"}});
-  ASSERT_TRUE(items().activate({"Open Here"}));
-  const std::vector<std::string> links = desktop.waitForLinks(before + 2);
-  ASSERT_EQ(links.size(), before + 2);
-  EXPECT_EQ(std::vector<std::string>(links.begin() + before, links.end()),
-            (std::vector<std::string>{"ravelnook://click?first", "ravelnook://click?tag=0"}));
+  const std::vector<std::string> links = desktop.waitForLinks(before + 1);
+  ASSERT_EQ(links.size(), before + 1);
+  EXPECT_EQ(links.back(), "ravelnook://click?first");
+  LoadedModule::runFor(std::chrono::milliseconds(300));  // time for links that should not come
+  EXPECT_EQ(linksSoFar(), before + 1);
+  // The menu request's four links, then the click's three others.
+  EXPECT_THAT(log(), HasSubstr("dropped 4 links"));
   EXPECT_THAT(log(), HasSubstr("dropped 3 links"));
   EXPECT_THAT(log(), Not(HasSubstr("passwd")));
   EXPECT_THAT(log(), Not(HasSubstr("example")));
@@ -80,40 +85,34 @@ TEST_F(HostileExtensionTest, MenusThatBreakTheRulesShowNoEntries) {
       {{"mode", "echo"}},
       {{"mode", "nul"}},
   };
-  for (const nlohmann::json& settings : cases) {
-    desktop.controlFake(settings);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(items().empty()) << settings.dump().substr(0, 60);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    desktop.controlFake(cases[i]);
+    const std::string file = desktop.makeFile("Pictures/refused-" + std::to_string(i) + ".jpg");
+    EXPECT_TRUE(items(file, std::chrono::milliseconds(1500)).empty()) << cases[i].dump();
   }
   // The next well-formed menu is shown again (the boundary of the entry cap
-  // itself is the host client's test: here, the module's 250 ms would
+  // itself is the host client's test: here the module's time limit would
   // measure the machine).
   desktop.controlFake({{"mode", "menu"}});
-  EXPECT_FALSE(items().empty());
+  EXPECT_FALSE(items(desktop.makeFile("Pictures/accepted.jpg")).empty());
 }
 
 TEST_F(HostileExtensionTest, ClickRepliesThatBreakTheRulesOpenNoMoreThanOneLink) {
   // A flood's first link is the click's one link, taken before the flood
   // broke the exchange; a click answered with a menu sent none.
   const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
-      {"flood", {"ravelnook://click?flood", "ravelnook://click?tag=0"}},
-      {"menu-for-click", {"ravelnook://click?tag=0"}},
+      {"flood", {"ravelnook://click?flood"}},
+      {"menu-for-click", {}},
   };
   for (const auto& [mode, expected] : cases) {
     const std::size_t before = linksSoFar();
     desktop.controlFake({{"mode", mode}});
-    ItemList menu = items();
-    const auto start = std::chrono::steady_clock::now();
+    ItemList menu = items(desktop.makeFile(std::string("Pictures/") + mode + ".jpg"));
     ASSERT_TRUE(menu.activate({"Open Here"})) << mode;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << mode;
-    desktop.controlFake({{"mode", "menu"}});
-    ASSERT_TRUE(items().activate({"Open Here"}));
-    desktop.waitForLinks(before + expected.size());
-    g_usleep(200000);  // time for any link that should not come
+    // The click runs on the main loop; the module's click limit is 1 s.
+    LoadedModule::runFor(std::chrono::milliseconds(1500));
     std::vector<std::string> links = desktop.waitForLinks(before + expected.size());
     links.erase(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(before));
-    std::sort(links.begin(), links.end());
     EXPECT_EQ(links, expected) << mode;
   }
 }

@@ -1,5 +1,6 @@
 // The module against a stand-in extension (fake_extension.py), which can
 // answer, hang, die or refuse on demand.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "fake_file_info.h"
@@ -9,6 +10,9 @@
 
 namespace ravelnook::nautilus::testing {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string fileUrl(const std::string& path) {
   char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -37,38 +41,78 @@ class MenuProviderTest : public ::testing::Test {
  protected:
   void SetUp() override { desktop.controlFake({{"mode", "menu"}}); }
 
-  ItemList itemsFor(std::initializer_list<std::pair<std::string, bool>> files) {
+  // What the file manager shows once the reply has come (the menu asked
+  // for again after "items-updated"); `limit` bounds the wait for it.
+  ItemList itemsFor(std::initializer_list<std::pair<std::string, bool>> files,
+                    std::chrono::milliseconds limit = kReady) {
     GList* raw = nullptr;
     for (const auto& [path, isFolder] : files)
       raw = g_list_append(raw, newLocalFileInfo(path, isFolder));
-    ItemList items(module.fileItems(raw));
+    ItemList items(module.fileItemsWhenReady(raw, limit));
     g_list_free_full(raw, g_object_unref);
     return items;
   }
 
-  ItemList backgroundFor(const std::string& folder) {
+  ItemList backgroundFor(const std::string& folder, std::chrono::milliseconds limit = kReady) {
     NautilusFileInfo* info = newLocalFileInfo(folder, true);
-    ItemList items(module.backgroundItems(info));
+    ItemList items(module.backgroundItemsWhenReady(info, limit));
     g_object_unref(info);
     return items;
   }
 
+  // Long enough for any reply the fake gives; failures show much sooner.
+  static constexpr std::chrono::milliseconds kReady{5000};
+  // Long enough for a reply that is not coming to have been dropped.
+  static constexpr std::chrono::milliseconds kNone{500};
+
   TestDesktop& desktop = TestDesktop::get();
   LoadedModule& module = LoadedModule::get(MODULE_PATH);
   const std::string photo = desktop.makeFile("Pictures/a_photo.jpg");
+  // A second selection, where a test must not be answered from the reply
+  // for the first.
+  const std::string other = desktop.makeFile("Pictures/b_photo.jpg");
 };
 
 TEST_F(MenuProviderTest, RepliesBecomeLabelsSubmenusSeparatorsAndSensitivity) {
   ItemList items = itemsFor({{photo, false}});
   EXPECT_EQ(items.outline(),
             "Compress__it\n"
-            "────────── (off)\n"
+            "separator (off)\n"
             "Images\n"
             "  Rotate\n"
-            "  ────────── (off)\n"
+            "  separator (off)\n"
             "  Disabled (off)\n"
             "Settings…\n"
             "appearance NSAppearanceNameAqua (off)\n");
+}
+
+TEST_F(MenuProviderTest, SeparatorsAreTidiedForDisplayAndClicksKeepTheExtensionsTags) {
+  const nlohmann::json separator = {{"separator", true}};
+  auto item = [](const std::string& title, int tag) {
+    return nlohmann::json{{"title", title}, {"tag", tag}, {"action", "clicked:"}};
+  };
+  const nlohmann::json submenu = {
+      {"title", "More"},
+      {"submenu",
+       {{"title", "More"}, {"items", {separator, item("Deep", 7), separator, separator}}}}};
+  desktop.controlFake(
+      {{"mode", "menu"},
+       {"items",
+        {separator, separator, item("First", 5), separator, 42, separator, submenu, separator,
+         {{"title", "Empty"}, {"submenu", {{"title", "Empty"}, {"items", {separator}}}}},
+         separator}}});
+  ItemList items = itemsFor({{photo, false}});
+  EXPECT_EQ(items.outline(),
+            "First\n"
+            "separator (off)\n"
+            "More\n"
+            "  Deep\n"
+            "separator (off)\n"
+            "Empty (off)\n");
+  ASSERT_TRUE(items.activate({"More", "Deep"}));
+  EXPECT_EQ(desktop.waitForLinks(1),
+            std::vector<std::string>{
+                fakeLink(0, 7, fileUrl(desktop.home() / "Pictures") + "/", {fileUrl(photo)})});
 }
 
 TEST_F(MenuProviderTest, AppearanceFollowsTheDesktopColorScheme) {
@@ -83,11 +127,11 @@ TEST_F(MenuProviderTest, AppearanceFollowsTheDesktopColorScheme) {
   g_settings_schema_unref(schema);
   GSettings* settings = g_settings_new("org.gnome.desktop.interface");
   g_settings_set_string(settings, "color-scheme", "prefer-dark");
-  EXPECT_NE(itemsFor({{photo, false}}).outline().find("appearance NSAppearanceNameDarkAqua (off)"),
-            std::string::npos);
+  EXPECT_THAT(itemsFor({{photo, false}}).outline(),
+              HasSubstr("appearance NSAppearanceNameDarkAqua (off)"));
   g_settings_set_string(settings, "color-scheme", "prefer-light");
-  EXPECT_NE(itemsFor({{photo, false}}).outline().find("appearance NSAppearanceNameAqua (off)"),
-            std::string::npos);
+  EXPECT_THAT(itemsFor({{photo, false}}).outline(),
+              HasSubstr("appearance NSAppearanceNameAqua (off)"));
   g_object_unref(settings);
 }
 
@@ -128,7 +172,10 @@ TEST_F(MenuProviderTest, ClickOnAMenuThatChangedSinceItWasShownIsDropped) {
   ItemList items = itemsFor({{photo, false}});
   ItemList background = backgroundFor(desktop.home());
   desktop.controlFake({{"mode", "menu"}, {"suffix", " (new)"}});
+  const std::size_t seen = module.updates();
   ASSERT_TRUE(items.activate({"Compress__it"}));
+  // The menu asked for again for the click replaces the one shown.
+  ASSERT_TRUE(module.waitForUpdate(seen, kReady));
   // A later click that does go through is the only link the stub receives.
   ItemList fresh = itemsFor({{photo, false}});
   ASSERT_TRUE(fresh.activate({"Compress__it (new)"}));
@@ -158,8 +205,8 @@ TEST_F(MenuProviderTest, ALinkThatCannotBeOpenedIsLoggedAndLaterLinksStillOpen) 
   ASSERT_EQ(warnings.size(), 1u);
   // Only ravelnook: links are opened: this one is dropped before it reaches
   // a handler.
-  EXPECT_NE(warnings[0].find("dropped 1 link"), std::string::npos) << warnings[0];
-  EXPECT_EQ(warnings[0].find("secret"), std::string::npos) << "links may carry the token";
+  EXPECT_THAT(warnings[0], HasSubstr("dropped 1 link"));
+  EXPECT_THAT(warnings[0], Not(HasSubstr("secret"))) << "links may carry the token";
 
   desktop.controlFake({{"mode", "menu"}});
   ASSERT_TRUE(items.activate({"Compress__it"}));
@@ -178,51 +225,55 @@ TEST_F(MenuProviderTest, TheExtensionIsStartedOnceAndKept) {
   EXPECT_EQ(desktop.fakeStarts(), starts);
 }
 
-TEST_F(MenuProviderTest, AHangingExtensionGivesNoItemsAndTheNextRequestRecovers) {
-  ASSERT_FALSE(itemsFor({{photo, false}}).empty());
-  desktop.controlFake({{"mode", "hang"}});
-  EXPECT_TRUE(itemsFor({{photo, false}}).empty());
-  EXPECT_TRUE(backgroundFor(desktop.home()).empty());
-  desktop.controlFake({{"mode", "menu"}});
-  const std::size_t starts = desktop.fakeStarts();
-  EXPECT_FALSE(itemsFor({{photo, false}}).empty());
-  EXPECT_EQ(desktop.fakeStarts(), starts + 1);
-}
-
-TEST_F(MenuProviderTest, ADyingExtensionGivesNoItemsAndIsRestartedAtTheNextRequest) {
-  ASSERT_FALSE(itemsFor({{photo, false}}).empty());
-  desktop.controlFake({{"mode", "die"}});
-  EXPECT_TRUE(itemsFor({{photo, false}}).empty());
-  EXPECT_TRUE(backgroundFor(desktop.home()).empty());
-  desktop.controlFake({{"mode", "menu"}});
-  EXPECT_FALSE(itemsFor({{photo, false}}).empty());
+// An extension that hangs (given up after the module's time limit for a
+// menu reply) or dies: no items, and the next request goes to a fresh
+// process that answers again.
+TEST_F(MenuProviderTest, AHangingOrDyingExtensionGivesNoItemsAndTheNextRequestRestartsIt) {
+  struct Case {
+    const char* mode;
+    std::chrono::milliseconds wait;
+  };
+  for (const Case& c : {Case{"hang", std::chrono::milliseconds(2500)}, Case{"die", kNone}}) {
+    SCOPED_TRACE(c.mode);
+    // Files and folders of their own, so no menu of an earlier case answers.
+    const std::string file = desktop.makeFile(std::string("Pictures/after-") + c.mode + ".jpg");
+    const std::string folder = desktop.makeFolder(std::string("after-") + c.mode);
+    ASSERT_FALSE(itemsFor({{photo, false}}).empty());
+    desktop.controlFake({{"mode", c.mode}});
+    EXPECT_TRUE(itemsFor({{file, false}}, c.wait).empty());
+    EXPECT_TRUE(backgroundFor(folder, kNone).empty());
+    desktop.controlFake({{"mode", "menu"}});
+    const std::size_t starts = desktop.fakeStarts();
+    EXPECT_FALSE(itemsFor({{file, false}}).empty());
+    EXPECT_EQ(desktop.fakeStarts(), starts + 1);
+  }
 }
 
 TEST_F(MenuProviderTest, AnExtensionThatExitedWhileIdleIsRestartedForTheNextMenu) {
   desktop.controlFake({{"mode", "exit-after-menu"}});
   ASSERT_FALSE(itemsFor({{photo, false}}).empty());
   const std::size_t starts = desktop.fakeStarts();
-  EXPECT_FALSE(itemsFor({{photo, false}}).empty());
+  EXPECT_FALSE(itemsFor({{other, false}}).empty());
   EXPECT_EQ(desktop.fakeStarts(), starts + 1);
 }
 
 TEST_F(MenuProviderTest, AnErrorReplyGivesNoItems) {
   ASSERT_FALSE(itemsFor({{photo, false}}).empty());
   desktop.controlFake({{"mode", "error"}});
-  EXPECT_TRUE(itemsFor({{photo, false}}).empty());
+  EXPECT_TRUE(itemsFor({{other, false}}, kNone).empty());
 }
 
 TEST_F(MenuProviderTest, OnlyLocalItemsInMonitoredFoldersAreAskedAbout) {
   // A new fake process (after one that died) names only ~/Pictures.
   const nlohmann::json pictures = {fileUrl(desktop.home() / "Pictures") + "/"};
   desktop.controlFake({{"mode", "die"}});
-  itemsFor({{photo, false}});
+  itemsFor({{photo, false}}, kNone);
   desktop.controlFake({{"mode", "menu"}, {"directories", pictures}});
 
   EXPECT_FALSE(itemsFor({{photo, false}}).empty());
   EXPECT_FALSE(backgroundFor(desktop.home() / "Pictures").empty());
-  EXPECT_TRUE(backgroundFor(desktop.home()).empty());
-  EXPECT_TRUE(itemsFor({{desktop.makeFile("Picturesque.txt"), false}}).empty());
+  EXPECT_TRUE(backgroundFor(desktop.home(), kNone).empty());
+  EXPECT_TRUE(itemsFor({{desktop.makeFile("Picturesque.txt"), false}}, kNone).empty());
 
   NautilusFileInfo* trash = newFakeFileInfo("trash:///a.jpg", "trash:///", false);
   FileList trashed{trash};

@@ -76,6 +76,41 @@ LoadedModule::LoadedModule(const std::string& path) {
     }
   }
   if (provider_ == nullptr) fail("list_types", "no menu provider type");
+  g_signal_connect(provider_, "items-updated", G_CALLBACK(onItemsUpdated), this);
+}
+
+GList* LoadedModule::fileItemsWhenReady(GList* files, std::chrono::milliseconds limit) {
+  const std::size_t seen = updates_;
+  if (GList* items = fileItems(files)) return items;
+  return waitForUpdate(seen, limit) ? fileItems(files) : nullptr;
+}
+
+GList* LoadedModule::backgroundItemsWhenReady(NautilusFileInfo* folder,
+                                              std::chrono::milliseconds limit) {
+  const std::size_t seen = updates_;
+  if (GList* items = backgroundItems(folder)) return items;
+  return waitForUpdate(seen, limit) ? backgroundItems(folder) : nullptr;
+}
+
+void LoadedModule::onItemsUpdated(NautilusMenuProvider* /*provider*/, gpointer self) {
+  ++static_cast<LoadedModule*>(self)->updates_;
+}
+
+bool LoadedModule::waitForUpdate(std::size_t seen, std::chrono::milliseconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (updates_ <= seen && std::chrono::steady_clock::now() < end) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return updates_ > seen;
+}
+
+void LoadedModule::runFor(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
 }
 
 GList* LoadedModule::fileItems(GList* files) {

@@ -5,6 +5,8 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 extern "C" {
 #include <nautilus-extension.h>
@@ -22,9 +24,25 @@ class LoadedModule final {
   GList* fileItems(GList* files);
   GList* backgroundItems(NautilusFileInfo* folder);
 
+  // What the file manager ends up showing: it asks, and when the answer is
+  // not there yet, asks again once the provider has emitted "items-updated"
+  // (or `limit` has passed).
+  GList* fileItemsWhenReady(GList* files, std::chrono::milliseconds limit);
+  GList* backgroundItemsWhenReady(NautilusFileInfo* folder, std::chrono::milliseconds limit);
+
+  // How many times the provider has emitted "items-updated".
+  std::size_t updates() const { return updates_; }
+  // Runs the main loop until the provider emits "items-updated" once more
+  // than `seen` times in all, or `limit` passes; whether it did.
+  bool waitForUpdate(std::size_t seen, std::chrono::milliseconds limit) const;
+  // Runs the main loop for `duration`.
+  static void runFor(std::chrono::milliseconds duration);
+
  private:
   explicit LoadedModule(const std::string& path);
+  static void onItemsUpdated(NautilusMenuProvider* provider, gpointer self);
   NautilusMenuProvider* provider_ = nullptr;
+  std::size_t updates_ = 0;
 };
 
 }  // namespace ravelnook::nautilus::testing

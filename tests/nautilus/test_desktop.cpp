@@ -34,50 +34,58 @@ std::string xmlEscaped(const std::string& text) {
 
 }  // namespace
 
-TestDesktop::TestDesktop(std::filesystem::path root)
-    : root_(root),
-      home_(root / "home"),
+TestDesktop::TestDesktop()
+    : root_(folder_.path()),
+      home_(root_ / "home"),
       config_(home_ / ".config"),
-      links_(root / "links"),
-      control_(root / "fake-control.json"),
-      starts_(root / "fake-starts") {}
+      links_(root_ / "links"),
+      control_(root_ / "fake-control.json"),
+      starts_(root_ / "fake-starts"),
+      requests_(root_ / "fake-requests") {}
 
-void TestDesktop::create(const std::string& extension) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ravelnook-naut-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  theDesktop = new TestDesktop(pattern);
+void TestDesktop::create(const std::string& extension, bool linkHandler) {
+  theDesktop = new TestDesktop();
   TestDesktop& d = *theDesktop;
   const std::filesystem::path data = d.home_ / ".local/share";
   std::filesystem::create_directories(d.config_);
 
   const std::filesystem::path stub = d.root_ / "link-stub";
-  writeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + d.links_.string() + "'\n");
-  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
-  writeFile(data / "applications/ravelnook-link-stub.desktop",
-            "[Desktop Entry]\nType=Application\nName=RavelNook link stub\nExec=" + stub.string() +
-                " %u\nMimeType=x-scheme-handler/ravelnook;\nNoDisplay=true\n");
-  writeFile(d.config_ / "mimeapps.list",
-            "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
+  if (linkHandler) {
+    writeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + d.links_.string() + "'\n");
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    writeFile(data / "applications/ravelnook-link-stub.desktop",
+              "[Desktop Entry]\nType=Application\nName=RavelNook link stub\nExec=" + stub.string() +
+                  " %u\nMimeType=x-scheme-handler/ravelnook;\nNoDisplay=true\n");
+    writeFile(d.config_ / "mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/ravelnook=ravelnook-link-stub.desktop\n");
+  }
 
-  setenv("HOME", d.home_.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", d.config_.c_str(), 1);
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
-  setenv("XDG_CACHE_HOME", (d.home_ / ".cache").c_str(), 1);
-  setenv("GSETTINGS_BACKEND", "memory", 1);
-  setenv("GIO_USE_VFS", "local", 1);
-  // No session bus: GIO must not try to start one.
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravelnook-test-bus", 1);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("RAVELNOOK_EXTENSION", extension.c_str(), 1);
-  setenv("RAVELNOOK_FAKE_CONTROL", d.control_.c_str(), 1);
-  setenv("RAVELNOOK_FAKE_STARTS", d.starts_.c_str(), 1);
+  testsupport::ScopedEnvironment::Changes environment = {
+      {"HOME", d.home_.string()},
+      {"XDG_CONFIG_HOME", d.config_.string()},
+      {"XDG_DATA_HOME", data.string()},
+      {"XDG_CACHE_HOME", (d.home_ / ".cache").string()},
+      {"GSETTINGS_BACKEND", "memory"},
+      {"GIO_USE_VFS", "local"},
+      // No session bus: GIO must not try to start one.
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravelnook-test-bus"},
+      {"DISPLAY", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt},
+      {"RAVELNOOK_EXTENSION", extension},
+      {"RAVELNOOK_FAKE_CONTROL", d.control_.string()},
+      {"RAVELNOOK_FAKE_STARTS", d.starts_.string()},
+      {"RAVELNOOK_FAKE_REQUESTS", d.requests_.string()},
+  };
+  if (!linkHandler) {
+    // Nor one the system's data folders could name.
+    std::filesystem::create_directories(d.root_ / "no-data");
+    environment.emplace_back("XDG_DATA_DIRS", (d.root_ / "no-data").string());
+  }
+  d.environment_ = std::make_unique<testsupport::ScopedEnvironment>(environment);
 }
 
 void TestDesktop::destroy() {
   if (theDesktop == nullptr) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(theDesktop->root_, ignored);
   delete theDesktop;
   theDesktop = nullptr;
 }
@@ -113,6 +121,14 @@ void TestDesktop::controlFake(const nlohmann::json& control) const {
 }
 
 std::size_t TestDesktop::fakeStarts() const { return readLines(starts_).size(); }
+
+std::vector<nlohmann::json> TestDesktop::fakeRequests() const {
+  std::vector<nlohmann::json> requests;
+  for (const std::string& line : readLines(requests_)) {
+    requests.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  return requests;
+}
 
 std::vector<std::string> TestDesktop::waitForLinks(std::size_t count) const {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);

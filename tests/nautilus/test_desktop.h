@@ -5,9 +5,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::nautilus::testing {
 
@@ -15,7 +19,9 @@ class TestDesktop final {
  public:
   // Creates the folders and sets the environment (before anything reads it)
   // for this process and the extension processes it starts.
-  static void create(const std::string& extension);
+  // Without `linkHandler`, no application is registered for ravelnook: links.
+  static void create(const std::string& extension, bool linkHandler = true);
+  // Removes the folders and puts the environment back.
   static void destroy();
   static TestDesktop& get();
 
@@ -33,14 +39,18 @@ class TestDesktop final {
   void controlFake(const nlohmann::json& control) const;
   // How many times the fake extension has started.
   std::size_t fakeStarts() const;
+  // Every request line the fake extension has received, parsed.
+  std::vector<nlohmann::json> fakeRequests() const;
 
   // Runs the main loop until the stub has received `count` links in all (or
   // a generous safety limit passes) and returns every link received so far.
   std::vector<std::string> waitForLinks(std::size_t count) const;
 
  private:
-  explicit TestDesktop(std::filesystem::path root);
-  std::filesystem::path root_, home_, config_, links_, control_, starts_;
+  TestDesktop();
+  testsupport::TemporaryFolder folder_;
+  std::filesystem::path root_, home_, config_, links_, control_, starts_, requests_;
+  std::unique_ptr<testsupport::ScopedEnvironment> environment_;
 };
 
 }  // namespace ravelnook::nautilus::testing

@@ -6,7 +6,11 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+#ifdef WITHOUT_LINK_HANDLER
+  ravelnook::nautilus::testing::TestDesktop::create(EXTENSION, false);
+#else
   ravelnook::nautilus::testing::TestDesktop::create(EXTENSION);
+#endif
   const int status = RUN_ALL_TESTS();
   ravelnook::nautilus::testing::TestDesktop::destroy();
   return status;

@@ -1,6 +1,7 @@
 // The extension over raw pipes: every malformed line gets an error reply
 // with the right id, nothing it sends changes the state, and serving goes
 // on; very long lines are refused without holding them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,8 @@
 
 namespace ravelnook::runtimetest {
 namespace {
+
+using ::testing::HasSubstr;
 
 using nlohmann::json;
 
@@ -96,7 +99,7 @@ TEST_F(RawExtension, ARefusedRequestLeavesTheStateOfTheLastMenu) {
   std::string open, reply;
   ASSERT_EQ(child_->readLine(open, deadline, 1 << 20), host::ChildProcess::Result::kOk);
   ASSERT_EQ(child_->readLine(reply, deadline, 1 << 20), host::ChildProcess::Result::kOk);
-  EXPECT_NE(open.find("at=5%2C5"), std::string::npos) << open;
+  EXPECT_THAT(open, HasSubstr("at=5%2C5"));
   EXPECT_EQ(json::parse(reply), (json{{"id", 3}, {"done", true}}));
 }
 
@@ -106,7 +109,7 @@ TEST_F(RawExtension, ALineLongerThanTheLimitIsRefusedAndTheNextOneServed) {
   huge += "\"}";
   const json refused = ask(huge);
   EXPECT_EQ(refused["id"], nullptr);
-  EXPECT_NE(refused.value("error", "").find("longer than"), std::string::npos) << refused.dump();
+  EXPECT_THAT(refused.value("error", ""), HasSubstr("longer than")) << refused.dump();
   EXPECT_EQ(ask(R"({"id":2,"op":"directories"})")["id"], 2);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "host/client/extension_connection.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::host {
 namespace {
@@ -166,23 +167,15 @@ TEST(HostClient, AReplyThatDoesNotAnswerItsRequestIsAnError) {
 
 TEST(HostClient, AnExtensionThatDiesIsReportedAndRestartedOnTheNextSend) {
   // Each start appends a line to a counter file and exits without answering.
-  char dir[] = "/tmp/ravelnook-client-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string counter = std::string(dir) + "/starts";
+  const testsupport::TemporaryFolder folder;
+  const std::string counter = folder / "starts";
   ExtensionConnection connection(shell("echo started >> '" + counter + "'; exit 3"));
   Exchange first = connection.send({{"op", "directories"}});
   EXPECT_EQ(first.outcome, Exchange::Outcome::kDied);
-  EXPECT_NE(first.error.find("exited with status 3"), std::string::npos) << first.error;
+  EXPECT_THAT(first.error, HasSubstr("exited with status 3"));
   Exchange second = connection.send({{"op", "directories"}});
   EXPECT_EQ(second.outcome, Exchange::Outcome::kDied);
-  FILE* f = fopen(counter.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  int lines = 0;
-  for (int c; (c = fgetc(f)) != EOF;) lines += c == '\n';
-  fclose(f);
-  EXPECT_EQ(lines, 2);
-  std::remove(counter.c_str());
-  rmdir(dir);
+  EXPECT_EQ(testsupport::readFile(counter), "started\nstarted\n");
 }
 
 TEST(HostClient, ASilentExtensionTimesOutIsKilledAndReplaced) {
@@ -225,7 +218,7 @@ TEST(HostClient, AMissingExecutableFailsToStart) {
   ExtensionConnection connection(options);
   Exchange exchange = connection.send({{"op", "directories"}});
   EXPECT_EQ(exchange.outcome, Exchange::Outcome::kFailedToStart);
-  EXPECT_NE(exchange.error.find("/nonexistent/ravelnook-extension"), std::string::npos);
+  EXPECT_THAT(exchange.error, HasSubstr("/nonexistent/ravelnook-extension"));
 }
 
 TEST(HostClient, ExtraEnvironmentReachesTheExtension) {

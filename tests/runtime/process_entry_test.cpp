@@ -10,26 +10,26 @@ namespace ravelnook::runtimetest {
 namespace {
 
 TEST(ProcessEntry, WithoutTheRuntimeStopsWithTheFatalErrorAndDiesBySignal) {
-  const ProgramResult result = runProgram({ENTRY_WITHOUT_RUNTIME_EXE});
-  EXPECT_EQ(result.errors, "RavelNookFinder/main:7: Fatal error: NSExtensionMain is missing\n");
-  EXPECT_TRUE(result.output.empty());
-  ASSERT_TRUE(WIFSIGNALED(result.status)) << "wait status " << result.status;
-  EXPECT_EQ(WTERMSIG(result.status), SIGILL);
+  const ProcessResult result = runProcess({ENTRY_WITHOUT_RUNTIME_EXE});
+  EXPECT_EQ(result.err, "RavelNookFinder/main:7: Fatal error: NSExtensionMain is missing\n");
+  EXPECT_TRUE(result.out.empty());
+  ASSERT_TRUE(WIFSIGNALED(result.waitStatus)) << "wait status " << result.waitStatus;
+  EXPECT_EQ(WTERMSIG(result.waitStatus), SIGILL);
 }
 
 TEST(ProcessEntry, ExitStatusIsWhatTheEntryFunctionReturns) {
-  const ProgramResult result = runProgram({ENTRY_WITH_STUB_EXE, "forty-two"});
-  ASSERT_TRUE(WIFEXITED(result.status)) << "wait status " << result.status;
-  EXPECT_EQ(WEXITSTATUS(result.status), 42);
-  EXPECT_TRUE(result.errors.empty()) << result.errors;
+  const ProcessResult result = runProcess({ENTRY_WITH_STUB_EXE, "forty-two"});
+  ASSERT_TRUE(WIFEXITED(result.waitStatus)) << "wait status " << result.waitStatus;
+  EXPECT_EQ(WEXITSTATUS(result.waitStatus), 42);
+  EXPECT_TRUE(result.err.empty()) << result.err;
 }
 
 TEST(ProcessEntry, TheExtensionEndsWithStatusZeroAtEndOfInput) {
   TempTree tree;
-  const ProgramResult result = runProgram({RAVELNOOK_FINDER_EXE}, tree.environment());
-  ASSERT_TRUE(WIFEXITED(result.status)) << "wait status " << result.status;
-  EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.errors;
-  EXPECT_TRUE(result.output.empty());
+  const ProcessResult result = runProcess({RAVELNOOK_FINDER_EXE}, "", tree.environment());
+  ASSERT_TRUE(WIFEXITED(result.waitStatus)) << "wait status " << result.waitStatus;
+  EXPECT_EQ(WEXITSTATUS(result.waitStatus), 0) << result.err;
+  EXPECT_TRUE(result.out.empty());
 }
 
 }  // namespace

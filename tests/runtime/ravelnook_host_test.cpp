@@ -19,13 +19,9 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-ProgramResult host(const TempTree& tree, std::vector<std::string> arguments) {
+ProcessResult host(const TempTree& tree, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), RAVELNOOK_HOST_EXE);
-  return runProgram(arguments, tree.environment());
-}
-
-int exitStatus(const ProgramResult& result) {
-  return WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1;
+  return runProcess(arguments, "", tree.environment());
 }
 
 TEST(RavelNookHost, BadArgumentsGiveAOneLineErrorAndStatusTwo) {
@@ -45,22 +41,21 @@ TEST(RavelNookHost, BadArgumentsGiveAOneLineErrorAndStatusTwo) {
       {"--frobnicate"},
   };
   for (const auto& arguments : cases) {
-    const ProgramResult result = host(tree, arguments);
+    const ProcessResult result = host(tree, arguments);
     const std::string shown = arguments.empty() ? "(none)" : arguments.back();
-    EXPECT_EQ(exitStatus(result), 2) << shown;
-    EXPECT_TRUE(result.output.empty()) << shown;
-    EXPECT_EQ(result.errors.rfind("ravelnook-host: ", 0), 0u) << result.errors;
-    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    EXPECT_EQ(result.exitStatus, 2) << shown;
+    EXPECT_TRUE(result.out.empty()) << shown;
+    EXPECT_EQ(result.err.rfind("ravelnook-host: ", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
 }
 
 TEST(RavelNookHost, AMissingExtensionIsAClearError) {
   TempTree tree;
-  const ProgramResult result =
+  const ProcessResult result =
       host(tree, {"--background", tree.root(), "--extension", tree.root() + "/nothing"});
-  EXPECT_EQ(exitStatus(result), 1);
-  EXPECT_EQ(result.errors,
-            "ravelnook-host: no extension executable at " + tree.root() + "/nothing\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "ravelnook-host: no extension executable at " + tree.root() + "/nothing\n");
 }
 
 TEST(RavelNookHost, SendsAbsoluteFileURLsWithFoldersEndingInSlash) {
@@ -74,14 +69,14 @@ TEST(RavelNookHost, SendsAbsoluteFileURLsWithFoldersEndingInSlash) {
   chmod(echo.c_str(), 0755);
   const std::string folder = tree.folder("My Folder");
   tree.file("My Folder/a&b.txt");
-  const ProgramResult result =
-      runProgram({"/bin/sh", "-c",
+  const ProcessResult result =
+      runProcess({"/bin/sh", "-c",
                   "cd \"$1\" && \"$2\" --json --extension \"$3\" --items 'a&b.txt' . missing.jpg "
                   "--appearance dark",
                   "sh", folder, RAVELNOOK_HOST_EXE, echo},
-                 tree.environment());
-  ASSERT_EQ(exitStatus(result), 0) << result.errors;
-  const json sent = json::parse(result.errors);
+                 "", tree.environment());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const json sent = json::parse(result.err);
   const std::string base = fileURL(folder);
   EXPECT_EQ(sent["kind"], 0);
   EXPECT_EQ(sent["selection"],
@@ -89,11 +84,11 @@ TEST(RavelNookHost, SendsAbsoluteFileURLsWithFoldersEndingInSlash) {
   EXPECT_EQ(sent["target"], base + "/");
   EXPECT_EQ(sent["appearance"], "NSAppearanceNameDarkAqua");
 
-  const ProgramResult background = host(
+  const ProcessResult background = host(
       tree, {"--json", "--extension", echo, "--background", folder, "--mouse", "1.5,2", "--screen",
              "0,0,1920,1117", "--screen", "1920,0,800,600", "--appearance", "light"});
-  ASSERT_EQ(exitStatus(background), 0) << background.errors;
-  const json request = json::parse(background.errors);
+  ASSERT_EQ(background.exitStatus, 0) << background.err;
+  const json request = json::parse(background.err);
   EXPECT_EQ(request["kind"], 1);
   EXPECT_FALSE(request.contains("selection"));
   EXPECT_EQ(request["target"], base + "/");
@@ -112,20 +107,18 @@ TEST(RavelNookHost, PrintsTheMenuAsATreeAndTheLinksOfAClick) {
     {"title": "-", "onBackground": true},
     {"title": "Settings", "action": "openSettings", "symbol": "gearshape", "onBackground": true}
   ])");
-  const ProgramResult result = host(tree, {"--background", tree.root(), "--click", "2"});
-  ASSERT_EQ(exitStatus(result), 0) << result.errors;
-  const std::string tree_text = result.output.substr(0, result.output.find("open "));
+  const ProcessResult result = host(tree, {"--background", tree.root(), "--click", "2"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::string tree_text = result.out.substr(0, result.out.find("open "));
   EXPECT_EQ(tree_text.substr(0, tree_text.find("Settings")),
             "Images ▸\n  Rotate  [tag 0]\n  ---\n  Flip  [tag 1]\n---\n");
-  EXPECT_NE(tree_text.find("Settings  [tag 2]  (image "), std::string::npos) << tree_text;
-  EXPECT_NE(result.output.find("open ravelnook://click?action=openSettings&target=" +
-                               fileURL(tree.root()).substr(7) + "  (activates)\n"),
-            std::string::npos)
-      << result.output;
+  EXPECT_THAT(tree_text, HasSubstr("Settings  [tag 2]  (image "));
+  EXPECT_THAT(result.out, HasSubstr("open ravelnook://click?action=openSettings&target=" +
+                                    fileURL(tree.root()).substr(7) + "  (activates)\n"));
 
-  const ProgramResult nothing = host(tree, {"--background", tree.root(), "--click", "9"});
-  EXPECT_EQ(exitStatus(nothing), 0) << nothing.errors;
-  EXPECT_NE(nothing.output.find("the click opened nothing\n"), std::string::npos);
+  const ProcessResult nothing = host(tree, {"--background", tree.root(), "--click", "9"});
+  EXPECT_EQ(nothing.exitStatus, 0) << nothing.err;
+  EXPECT_THAT(nothing.out, HasSubstr("the click opened nothing\n"));
 }
 
 // The hostile stand-in extension of these tests, told what to do through a
@@ -135,12 +128,12 @@ class AgainstAHostileExtension : public ::testing::Test {
   void control(const json& settings) {
     std::ofstream(tree_.root() + "/control.json") << settings.dump();
   }
-  ProgramResult host(std::vector<std::string> arguments) {
+  ProcessResult host(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {RAVELNOOK_HOST_EXE, "--extension", HOSTILE_EXTENSION});
     std::vector<std::string> environment = tree_.environment();
     environment.push_back("RAVELNOOK_FAKE_CONTROL=" + tree_.root() + "/control.json");
     environment.push_back("PATH=" + bin_ + ":" + std::getenv("PATH"));
-    return runProgram(arguments, environment);
+    return runProcess(arguments, "", environment);
   }
   std::string opened() {
     std::ifstream in(tree_.root() + "/opened");
@@ -162,17 +155,17 @@ TEST_F(AgainstAHostileExtension, OpensOneRavelnookLinkPerClickAndLogsTheRestWith
            {"links",
             {"https://example.org/", "file:///etc/passwd", "ravelnook://click?first",
              "ravelnook://click?second"}}});
-  const ProgramResult result = host({"--background", tree_.root(), "--click", "0", "--open"});
-  ASSERT_EQ(exitStatus(result), 0) << result.errors;
-  EXPECT_THAT(result.output, HasSubstr("open ravelnook://click?first\n"));
-  EXPECT_THAT(result.output, Not(HasSubstr("second")));
+  const ProcessResult result = host({"--background", tree_.root(), "--click", "0", "--open"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("open ravelnook://click?first\n"));
+  EXPECT_THAT(result.out, Not(HasSubstr("second")));
   EXPECT_EQ(opened(), "open ravelnook://click?first\n");
   // The menu request's links and the click's three others, each request's
   // once, and never what they named.
-  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 2) << result.errors;
-  EXPECT_THAT(result.errors, HasSubstr("ravelnook-host: dropped 3 links"));
-  EXPECT_THAT(result.errors, Not(HasSubstr("passwd")));
-  EXPECT_THAT(result.errors, Not(HasSubstr("example")));
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("ravelnook-host: dropped 3 links"));
+  EXPECT_THAT(result.err, Not(HasSubstr("passwd")));
+  EXPECT_THAT(result.err, Not(HasSubstr("example")));
 }
 
 TEST_F(AgainstAHostileExtension, RepliesThatBreakTheRulesFailWithinTheTimeout) {
@@ -197,17 +190,17 @@ TEST_F(AgainstAHostileExtension, RepliesThatBreakTheRulesFailWithinTheTimeout) {
                                           flood ? "250" : "10000"};
     if (c.click) arguments.insert(arguments.end(), {"--click", "0", "--open"});
     const auto start = std::chrono::steady_clock::now();
-    const ProgramResult result = host(arguments);
+    const ProcessResult result = host(arguments);
     if (flood) {
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
-    EXPECT_EQ(exitStatus(result), 1) << c.error;
-    EXPECT_THAT(result.errors, HasSubstr(c.error));
-    EXPECT_EQ(result.errors.rfind("ravelnook-host: ", 0), 0u) << result.errors;
+    EXPECT_EQ(result.exitStatus, 1) << c.error;
+    EXPECT_THAT(result.err, HasSubstr(c.error));
+    EXPECT_EQ(result.err.rfind("ravelnook-host: ", 0), 0u) << result.err;
     EXPECT_EQ(opened(), "") << c.error;
   }
   control({{"mode", "entries"}, {"entries", 4096}});
-  EXPECT_EQ(exitStatus(host({"--background", tree_.root()})), 0);
+  EXPECT_EQ(host({"--background", tree_.root()}).exitStatus, 0);
 }
 
 TEST_F(AgainstAHostileExtension, PathsAreResolvedAsTheKernelResolvesThem) {
@@ -222,14 +215,14 @@ TEST_F(AgainstAHostileExtension, PathsAreResolvedAsTheKernelResolvesThem) {
       "#!/bin/sh\nwhile read -r line; do printf '%s\\n' \"$line\" >&2; id=${line#*\\\"id\\\":};"
       " echo \"{\\\"id\\\":${id%%[,\\}]*},\\\"menu\\\":{\\\"items\\\":[]}}\"; done\n");
   chmod(echo.c_str(), 0755);
-  const ProgramResult result =
-      runProgram({"/bin/sh", "-c",
+  const ProcessResult result =
+      runProcess({"/bin/sh", "-c",
                   "cd \"$1\" && \"$2\" --extension \"$3\" --items other/link/../file.jpg "
                   "other/link ./other/link/. --appearance dark",
                   "sh", tree_.root(), RAVELNOOK_HOST_EXE, echo},
-                 tree_.environment());
-  ASSERT_EQ(exitStatus(result), 0) << result.errors;
-  const json sent = json::parse(result.errors);
+                 "", tree_.environment());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const json sent = json::parse(result.err);
   EXPECT_EQ(sent["selection"],
             json::array({fileURL(real), fileURL(tree_.root() + "/other/link", true),
                          fileURL(tree_.root() + "/real/sub", true)}));
@@ -240,9 +233,9 @@ TEST_F(AgainstAHostileExtension, PathsAreResolvedAsTheKernelResolvesThem) {
                                              {"--items", "a", ""},
                                              {"--background", ""},
                                              {"--items", "a", "--target", ""}}) {
-    const ProgramResult refused = host(arguments);
-    EXPECT_EQ(exitStatus(refused), 2) << arguments.back();
-    EXPECT_THAT(refused.errors, HasSubstr("empty")) << arguments.back();
+    const ProcessResult refused = host(arguments);
+    EXPECT_EQ(refused.exitStatus, 2) << arguments.back();
+    EXPECT_THAT(refused.err, HasSubstr("empty")) << arguments.back();
   }
 }
 

@@ -1,115 +1,34 @@
 #include "tests/runtime/runtime_support.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
-#include "host/client/child_process.h"
-
-extern char** environ;
+#include "RavelNookFinder/platform/url.h"
 
 namespace ravelnook::runtimetest {
-namespace fs = std::filesystem;
 
 TempTree::TempTree() {
-  char pattern[] = "/tmp/ravelnook-runtime-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-  fs::create_directories(home());
-  fs::create_directories(configHome());
-}
-
-TempTree::~TempTree() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
-}
-
-std::string TempTree::file(const std::string& relative, const std::string& content) {
-  const fs::path path = fs::path(root_) / relative;
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-  return path.string();
-}
-
-std::string TempTree::folder(const std::string& relative) {
-  const fs::path path = fs::path(root_) / relative;
-  fs::create_directories(path);
-  return path.string();
+  folder_.folder("home");
+  folder_.folder("config");
 }
 
 std::vector<std::string> TempTree::environment() const {
   return {"HOME=" + home(), "XDG_CONFIG_HOME=" + configHome()};
 }
 
-ProgramResult runProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& environment) {
-  // The child's standard error goes into a file, its output through the
-  // child process helper's pipe.
-  char errorsPath[] = "/tmp/ravelnook-errors-XXXXXX";
-  const int errorsFd = mkstemp(errorsPath);
-  std::vector<std::string> arguments(argv.begin() + 1, argv.end());
-  std::vector<std::string> env = environment;
-  ProgramResult result;
-  std::string error;
-  auto child = host::ChildProcess::spawn(argv[0], arguments, env, error, errorsFd);
-  if (child) {
-    child->closeInput();
-    std::string line;
-    const auto deadline = host::Clock::now() + std::chrono::seconds(20);
-    while (child->readLine(line, deadline, 1 << 26) == host::ChildProcess::Result::kOk) {
-      result.output += line + "\n";
-    }
-    child->finish(std::chrono::seconds(20));
-    result.status = child->waitStatus();
-  }
-  std::ifstream errors(errorsPath);
-  result.errors.assign(std::istreambuf_iterator<char>(errors), {});
-  close(errorsFd);
-  unlink(errorsPath);
-  return result;
-}
-
 namespace {
 
 void defaults(const TempTree& tree, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), RAVELNOOK_DEFAULTS_EXE);
-  const ProgramResult result = runProgram(arguments, tree.environment());
-  ASSERT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.errors;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+  const ProcessResult result = runProcess(arguments, "", tree.environment());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
 }
 
 }  // namespace
 
 void publish(const TempTree& tree, const std::string& json) {
-  const std::string file = tree.root() + "/menu.json";
-  std::ofstream(file, std::ios::binary) << json;
+  const std::string file = tree.file("menu.json", json);
   defaults(tree, {"write", "local.ravelnook", "ravelNookMenu", "-data-file", file});
 }
 
@@ -127,8 +46,8 @@ std::vector<std::pair<std::string, std::string>> decodeQuery(const std::string& 
     const std::size_t amp = query.find('&', start);
     const std::string pair = query.substr(start, amp - start);
     const std::size_t eq = pair.find('=');
-    items.emplace_back(percentDecoded(pair.substr(0, eq)),
-                       eq == std::string::npos ? "" : percentDecoded(pair.substr(eq + 1)));
+    items.emplace_back(platform::percentDecode(pair.substr(0, eq)),
+                       eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1)));
     if (amp == std::string::npos) break;
     start = amp + 1;
   }

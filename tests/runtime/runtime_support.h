@@ -1,6 +1,8 @@
-// Helpers for the process-level tests: a private folder tree that is
-// removed afterwards, running a program to its end, and a decoder of link
-// queries written independently of the extension's encoder.
+// Helpers for the process-level tests: a private home and configuration
+// folder that is removed afterwards, publishing with ravelnook-defaults, a
+// decoder of link queries as the companion reads them, and file URLs written
+// independently of the extension's encoder. Running programs is
+// tests/support's runProcess.
 #pragma once
 
 #include <string>
@@ -8,42 +10,36 @@
 #include <vector>
 
 #include "host/client/extension_connection.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::runtimetest {
 
-// A fresh folder below /tmp with home/ and config/ in it, removed with
-// everything in it when the object goes.
+using testsupport::ProcessResult;
+using testsupport::runProcess;
+
+// A temporary folder with home/ and config/ in it, removed with everything
+// in it when the object goes.
 class TempTree final {
  public:
   TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
 
-  const std::string& root() const { return root_; }
-  std::string home() const { return root_ + "/home"; }
-  std::string configHome() const { return root_ + "/config"; }
+  const std::string& root() const { return folder_.path(); }
+  std::string home() const { return folder_ / "home"; }
+  std::string configHome() const { return folder_ / "config"; }
 
   // Creates a file (and its folders) holding `content`; gives its path.
-  std::string file(const std::string& relative, const std::string& content = "x");
-  std::string folder(const std::string& relative);
+  std::string file(const std::string& relative, const std::string& content = "x") const {
+    return folder_.file(relative, content);
+  }
+  std::string folder(const std::string& relative) const { return folder_.folder(relative); }
 
   // HOME and XDG_CONFIG_HOME of this tree, for a child process.
   std::vector<std::string> environment() const;
 
  private:
-  std::string root_;
+  testsupport::TemporaryFolder folder_;
 };
-
-struct ProgramResult final {
-  int status = -1;  // the raw wait status
-  std::string output;
-  std::string errors;
-};
-
-// Runs `argv` with `environment` entries added, reading what it writes.
-ProgramResult runProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& environment = {});
 
 // Stores `json` as the published menu and `token` (unless null) as the link
 // token of "local.ravelnook" with the ravelnook-defaults tool.

@@ -1,6 +1,7 @@
 // What the sandbox grants depends on the environment the extension starts
 // in: a home folder that would grant too much is refused before serving,
 // and a preference folder made after the start can still be read.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +11,8 @@
 
 namespace ravelnook::runtimetest {
 namespace {
+
+using ::testing::HasSubstr;
 
 using nlohmann::json;
 
@@ -28,20 +31,19 @@ TEST(SandboxStart, AHomeThatWouldGrantTooMuchEndsTheProcessWithOneLine) {
       {"a file", file},
   };
   for (const RefusedHome& refused : cases) {
-    const ProgramResult result =
-        runProgram({RAVELNOOK_FINDER_EXE},
+    const ProcessResult result =
+        runProcess({RAVELNOOK_FINDER_EXE}, "",
                    {"HOME=" + refused.home, "XDG_CONFIG_HOME=" + tree.configHome()});
-    ASSERT_TRUE(WIFEXITED(result.status)) << refused.name;
-    EXPECT_EQ(WEXITSTATUS(result.status), 1) << refused.name;
-    EXPECT_EQ(result.output, "") << refused.name;
-    EXPECT_NE(result.errors.find("home folder"), std::string::npos) << result.errors;
-    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    EXPECT_EQ(result.exitStatus, 1) << refused.name;
+    EXPECT_EQ(result.out, "") << refused.name;
+    EXPECT_THAT(result.err, HasSubstr("home folder"));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
   // (An empty or relative HOME is not a home folder at all: the account's
   // home from the password database stands in, as for every other reader.)
   // A real home folder serves, and ends with the closed input.
-  const ProgramResult served = runProgram({RAVELNOOK_FINDER_EXE}, tree.environment());
-  EXPECT_TRUE(WIFEXITED(served.status) && WEXITSTATUS(served.status) == 0) << served.errors;
+  const ProcessResult served = runProcess({RAVELNOOK_FINDER_EXE}, "", tree.environment());
+  EXPECT_EQ(served.exitStatus, 0) << served.err;
 }
 
 struct LateFolder {
@@ -79,11 +81,10 @@ TEST(SandboxStart, AMenuPublishedInAPreferenceFolderMadeAfterTheStartIsRead) {
 
     const std::string description = tree.file("menu.json", R"([{"title": "Late",
       "action": "late", "onBackground": true}])");
-    const ProgramResult written =
-        runProgram({RAVELNOOK_DEFAULTS_EXE, "write", "local.ravelnook", "ravelNookMenu",
-                    "-data-file", description},
-                   environment);
-    ASSERT_TRUE(WIFEXITED(written.status) && WEXITSTATUS(written.status) == 0) << written.errors;
+    const ProcessResult written = runProcess({RAVELNOOK_DEFAULTS_EXE, "write", "local.ravelnook",
+                                              "ravelNookMenu", "-data-file", description},
+                                             "", environment);
+    ASSERT_EQ(written.exitStatus, 0) << written.err;
     EXPECT_EQ(backgroundTitles(connection, tree.home()), std::vector<std::string>{"Late"})
         << late.name;
   }

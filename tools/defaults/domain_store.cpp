@@ -41,12 +41,12 @@ DomainFile domainFile(const std::string& folder, const std::string& name) {
 
 Status loadForChange(const DomainFile& domain, bool mayCreate, PropertyList* list) {
   const Status status = linuxplatform::readPropertyList(domain.path, list);
-  if (status.IsNotFound() && mayCreate) {
+  if (status.isNotFound() && mayCreate) {
     list->root.reset(plist_new_dict());
     list->format = PropertyListFormat::kXML;
     return Status::OK();
   }
-  if (status.IsNotFound()) return Status::NotFound("domain " + domain.name + " does not exist");
+  if (status.isNotFound()) return Status::NotFound("domain " + domain.name + " does not exist");
   if (!status.ok()) return Status::IOError(status.message() + "; not changed", status.errorNumber());
   return Status::OK();
 }

@@ -46,7 +46,7 @@ std::string describe(const Status& status) { return status.message(); }
 // Loads the domain for reading: a missing file is the error "does not exist".
 int loadExisting(const Domain& domain, PropertyList* list) {
   const Status status = linuxplatform::readPropertyList(domain.path, list);
-  if (status.IsNotFound()) return fail("domain " + domain.name + " does not exist");
+  if (status.isNotFound()) return fail("domain " + domain.name + " does not exist");
   if (!status.ok()) return fail(describe(status));
   return 0;
 }
@@ -179,11 +179,11 @@ int writeCommand(const Domain& domain, const Command& command) {
 int deleteCommand(const Domain& domain, const Command& command) {
   if (!command.key) {
     const Status status = removeFile(domain.folder, domain.path);
-    if (status.IsNotFound()) return fail("domain " + domain.name + " does not exist");
+    if (status.isNotFound()) return fail("domain " + domain.name + " does not exist");
     return status.ok() ? 0 : fail(describe(status));
   }
   FolderLock lock;
-  if (Status status = lock.acquire(domain.folder); status.IsNotFound()) {
+  if (Status status = lock.acquire(domain.folder); status.isNotFound()) {
     return fail("domain " + domain.name + " does not exist");
   } else if (!status.ok()) {
     return fail(describe(status));

@@ -3,8 +3,9 @@
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
 #include "host/cli/file_urls.h"
-#include "linux/platform/linux_platform.h"
-#include "tools/menu/host_seams.h"
+#include "linux/extensionkit/host_session.h"
+#include "linux/platform/linux_machine.h"
+#include "tools/menu/description_preferences.h"
 
 namespace ravelnook::menutool {
 namespace {
@@ -19,43 +20,37 @@ platform::URL urlFor(const std::string& path) {
 
 RequestOutcome runMenuRequest(const Situation& situation,
                               const std::optional<platform::Data>& description) {
-  const auto environment = linuxplatform::Environment::fromProcess();
-  auto machinePreferences = linuxplatform::makePreferences(environment);
-  auto types = linuxplatform::makeTypeDatabase();
-  auto files = linuxplatform::makeFileMetadata();
-  auto symbols = linuxplatform::makeSymbolImages(environment);
-
-  const bool background = situation.background.has_value();
-  std::optional<std::vector<platform::URL>> selection;
-  std::optional<platform::URL> target;
-  if (background) {
-    target = urlFor(*situation.background);
-  } else {
-    selection.emplace();
-    for (const std::string& path : situation.items) selection->push_back(urlFor(path));
-    if (!situation.items.empty()) target = urlFor(host::cli::parentFolder(situation.items.front()));
-  }
-
-  ReportedWindow window(selection, target);
-  DescriptionPreferences preferences(*machinePreferences, description);
-  NoScreens screens;
-  FixedAppearance appearance(situation.dark);
-  QuietWorkspace workspace;
-  platform::Platform installed;
-  installed.finder = &window;
+  // The machine and the host's side exactly as the extension process
+  // composes them, with the description to explain in place of the
+  // published one.
+  const linuxplatform::LinuxMachine machine(linuxplatform::Environment::fromProcess());
+  extensionkit::HostSession session;
+  platform::Platform installed = session.compose(machine.platform());
+  DescriptionPreferences preferences(*installed.preferences, description);
   installed.preferences = &preferences;
-  installed.files = files.get();
-  installed.types = types.get();
-  installed.application = &appearance;
-  installed.symbols = symbols.get();
-  installed.windows = &screens;
-  installed.workspace = &workspace;
   platform::ScopedPlatform scope(installed);
 
+  // What ravelnook-host would send: no mouse and no screen, so a background
+  // menu has no click point, which changes nothing shown.
+  const bool background = situation.background.has_value();
+  extensionkit::HostContext context;
+  if (background) {
+    context.target = urlFor(*situation.background);
+  } else {
+    context.selection.emplace();
+    for (const std::string& path : situation.items) context.selection->push_back(urlFor(path));
+    if (!situation.items.empty()) {
+      context.target = urlFor(host::cli::parentFolder(situation.items.front()));
+    }
+  }
+  context.appearance =
+      std::string(situation.dark ? platform::kAppearanceNameDarkAqua : platform::kAppearanceNameAqua);
+  session.begin(context);
+
   RequestOutcome outcome;
-  if (selection) {
-    for (std::size_t i = 0; i < selection->size(); ++i) {
-      const platform::URL& url = (*selection)[i];
+  if (context.selection) {
+    for (std::size_t i = 0; i < context.selection->size(); ++i) {
+      const platform::URL& url = (*context.selection)[i];
       outcome.selection.push_back({host::cli::absolutePath(situation.items[i]),
                                    RavelNookFinderSync::kind(url),
                                    RavelNookFinderSync::anyQuarantined({url})});
@@ -65,6 +60,7 @@ RequestOutcome runMenuRequest(const Situation& situation,
   outcome.menu = extension.menu(background ? platform::kContextualMenuForContainer
                                            : platform::kContextualMenuForItems);
   outcome.state = RavelNookFinderSync::menuState();
+  session.end();
   return outcome;
 }
 

@@ -1,6 +1,7 @@
 // The composition root of `explain`: one real menu request in this process,
-// with the Linux platform reading the machine (file kinds, quarantine marks,
-// symbols) and host-side stand-ins for what the file manager reports.
+// on the platform the extension process composes: the Linux machine (file
+// kinds, quarantine marks, symbols) and the runtime's host session answering
+// what the file manager reports.
 #pragma once
 
 #include <memory>

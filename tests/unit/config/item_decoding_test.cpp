@@ -14,27 +14,6 @@ Expected<std::vector<Item>, DecodingFailure> decode(std::string_view json) {
   return decodeItemList(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
 }
 
-TEST(CodingKeys, KeyTextsAreTheFieldNamesInFieldOrder) {
-  const std::vector<std::string> expected = {"title",        "action",   "symbol",
-                                             "onBackground", "onlyKind", "onlyFolders",
-                                             "onlyKinds",    "minItems", "children"};
-  ASSERT_EQ(kAllCodingKeys.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(stringValue(kAllCodingKeys[i]), expected[i]);
-    EXPECT_EQ(static_cast<std::size_t>(kAllCodingKeys[i]), i);
-    EXPECT_EQ(codingKey(expected[i]), kAllCodingKeys[i]);
-    EXPECT_FALSE(intValue(kAllCodingKeys[i]).has_value());
-  }
-}
-
-TEST(CodingKeys, OnlyTheExactTextNamesAKeyAndNoIntegerDoes) {
-  for (std::string_view text : {"Title", "on_background", "onbackground", "title ", ""}) {
-    EXPECT_FALSE(codingKey(text).has_value()) << text;
-  }
-  EXPECT_FALSE(codingKey(std::string_view("title\0", 6)).has_value());
-  for (int i : {0, 1, 8, -1}) EXPECT_FALSE(codingKey(i).has_value());
-}
-
 TEST(ItemDecoding, DecodesEveryFieldOfAFullEntry) {
   auto items = decode(R"([{"title":"Images","action":"rotate","symbol":"photo","onBackground":false,
       "onlyKind":"image","onlyFolders":true,"onlyKinds":["image","video"],"minItems":2,
@@ -73,13 +52,12 @@ TEST(ItemDecoding, NullAndMissingOptionalKeysAreAbsentAndEmptyListsStayPresent) 
   EXPECT_EQ(empties.action, "");
 }
 
-TEST(ItemDecoding, UnknownAndMisspelledKeysAreIgnored) {
+TEST(ItemDecoding, OnlyTheExactKeyTextCountsAndOtherKeysAreIgnored) {
   auto items = decode(R"([{"title":"a","onBackground":true,"comment":{"x":[1,2]},
-      "Title":"other","on_background":false,"minitems":"x"}])");
+      "Title":"other","title ":"other","title\u0000":"other","":"other",
+      "on_background":false,"onbackground":false,"minitems":"x","0":"x"}])");
   ASSERT_TRUE(items) << items.error().describe();
-  EXPECT_EQ(items.value()[0].title, "a");
-  EXPECT_TRUE(items.value()[0].onBackground);
-  EXPECT_FALSE(items.value()[0].minItems.has_value());
+  EXPECT_EQ(items.value()[0], (Item{"a", {}, {}, true, {}, {}, {}, {}, {}}));
 }
 
 TEST(ItemDecoding, EmptyArrayIsAnEmptyListAndOrderIsKeptAtEveryLevel) {

@@ -1,22 +1,21 @@
 // published: the published description when it reads and decodes, the
 // built-in list otherwise, read afresh on every call.
+#include "RavelNookFinder/config/published_menu.h"
+
 #include <gtest/gtest.h>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
 #include "tests/fakes/fake_platform.h"
 
-namespace ravelnook {
+namespace ravelnook::config {
 namespace {
-
-using Item = RavelNookFinderSync::Item;
 
 class PublishedMenu : public ::testing::Test {
  protected:
-  fakes::FakePlatform fakes;
+  fakes::FakePreferences preferences;
 };
 
 TEST_F(PublishedMenu, BuiltInListIsTheOneSettingsEntry) {
-  const std::vector<Item>& builtIn = RavelNookFinderSync::builtInList();
+  const std::vector<Item>& builtIn = builtInList();
   ASSERT_EQ(builtIn.size(), 1u);
   const Item& settings = builtIn[0];
   EXPECT_EQ(settings.title, "RavelNook Settings\xE2\x80\xA6");  // U+2026, not three dots
@@ -30,65 +29,66 @@ TEST_F(PublishedMenu, BuiltInListIsTheOneSettingsEntry) {
 TEST_F(PublishedMenu, FallsBackToTheBuiltInListWhenNothingUsableIsPublished) {
   struct Case {
     const char* name;
-    void (*setUp)(fakes::FakePlatform&);
+    void (*setUp)(fakes::FakePreferences&);
   };
   const Case cases[] = {
-      {"no value", [](fakes::FakePlatform&) {}},
+      {"no value", [](fakes::FakePreferences&) {}},
       {"domain cannot be opened",
-       [](fakes::FakePlatform& f) {
+       [](fakes::FakePreferences& f) {
          f.publishMenu(R"([])");
-         f.preferences.unopenable.insert("local.ravelnook");
+         f.unopenable.insert("local.ravelnook");
        }},
       {"JSON as a text value",
-       [](fakes::FakePlatform& f) {
+       [](fakes::FakePreferences& f) {
          f.shared().setString("ravelNookMenu", R"([{"title":"a","onBackground":true}])");
        }},
-      {"not JSON", [](fakes::FakePlatform& f) { f.publishMenu("menu"); }},
+      {"not JSON", [](fakes::FakePreferences& f) { f.publishMenu("menu"); }},
       {"top level not an array",
-       [](fakes::FakePlatform& f) { f.publishMenu(R"({"title":"a","onBackground":true})"); }},
+       [](fakes::FakePreferences& f) { f.publishMenu(R"({"title":"a","onBackground":true})"); }},
       {"second element lacks onBackground",
-       [](fakes::FakePlatform& f) {
+       [](fakes::FakePreferences& f) {
          f.publishMenu(R"([{"title":"a","onBackground":true},{"title":"b"}])");
        }},
       {"nested too deep",
-       [](fakes::FakePlatform& f) {
+       [](fakes::FakePreferences& f) {
          f.publishMenu(std::string(600, '[') + std::string(600, ']'));
        }},
   };
   for (const Case& c : cases) {
-    fakes::FakePlatform local;
+    fakes::FakePreferences local;
     c.setUp(local);
-    EXPECT_EQ(RavelNookFinderSync::published(), RavelNookFinderSync::builtInList()) << c.name;
+    EXPECT_EQ(published(local), builtInList()) << c.name;
   }
 }
 
 TEST_F(PublishedMenu, ReadsTheDataValueOfTheSharedDomain) {
-  fakes.publishMenu(R"([{"title":"a","onBackground":false},{"title":"-","onBackground":true}])");
-  const std::vector<Item> items = RavelNookFinderSync::published();
+  preferences.publishMenu(
+      R"([{"title":"a","onBackground":false},{"title":"-","onBackground":true}])");
+  const std::vector<Item> items = published(preferences);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].title, "a");
   EXPECT_EQ(items[1].title, "-");
-  EXPECT_EQ(fakes.preferences.suitesOpened, std::vector<std::string>{"local.ravelnook"});
-  EXPECT_EQ(fakes.shared().reads(), std::vector<std::string>{"data:ravelNookMenu"});
+  EXPECT_EQ(preferences.suitesOpened, std::vector<std::string>{"local.ravelnook"});
+  EXPECT_EQ(preferences.shared().reads(), std::vector<std::string>{"data:ravelNookMenu"});
 }
 
 TEST_F(PublishedMenu, EmptyArrayIsHonouredAsAnEmptyMenu) {
-  fakes.publishMenu("[]");
-  EXPECT_TRUE(RavelNookFinderSync::published().empty());
+  preferences.publishMenu("[]");
+  EXPECT_TRUE(published(preferences).empty());
 }
 
 TEST_F(PublishedMenu, EveryCallReadsAfreshSoChangesShowAtOnce) {
-  fakes.publishMenu(R"([{"title":"one","onBackground":true}])");
-  EXPECT_EQ(RavelNookFinderSync::published()[0].title, "one");
-  EXPECT_EQ(RavelNookFinderSync::published(), RavelNookFinderSync::published());
+  preferences.publishMenu(R"([{"title":"one","onBackground":true}])");
+  EXPECT_EQ(published(preferences)[0].title, "one");
+  EXPECT_EQ(published(preferences), published(preferences));
 
-  fakes.publishMenu(R"([{"title":"two","onBackground":true}])");
-  EXPECT_EQ(RavelNookFinderSync::published()[0].title, "two");
+  preferences.publishMenu(R"([{"title":"two","onBackground":true}])");
+  EXPECT_EQ(published(preferences)[0].title, "two");
 
-  fakes.shared().remove("ravelNookMenu");
-  EXPECT_EQ(RavelNookFinderSync::published(), RavelNookFinderSync::builtInList());
-  EXPECT_EQ(fakes.preferences.suitesOpened.size(), 5u);
+  preferences.shared().remove("ravelNookMenu");
+  EXPECT_EQ(published(preferences), builtInList());
+  EXPECT_EQ(preferences.suitesOpened.size(), 5u);
 }
 
 }  // namespace
-}  // namespace ravelnook
+}  // namespace ravelnook::config

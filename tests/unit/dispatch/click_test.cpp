@@ -1,11 +1,13 @@
 // clicked(_:): the link for each situation, activation, and the tag check.
+#include "RavelNookFinder/dispatch/click.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/url.h"
 #include "tests/fakes/fake_platform.h"
 
-namespace ravelnook {
+namespace ravelnook::dispatch {
 namespace {
 
 using Pair = std::pair<std::string, std::string>;
@@ -31,50 +33,74 @@ std::vector<Pair> decodedQuery(const platform::URL& url) {
   return pairs;
 }
 
-class Click : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fakes.publishMenu(R"([{"title":"Compress","action":"compress","onBackground":true},
-        {"title":"Settings","action":"openSettings","onBackground":true},
-        {"title":"Odd","action":"OpenSettings","onBackground":true},
-        {"title":"Unq","action":"removeQuarantine","onBackground":false}])");
-    fakes.finder.target = fakes::fileURL("/home/u/Photos/");
-  }
-  // Clicks the item with `tag` of the latest menu.
-  void clickTag(std::int64_t tag) {
+// What a click reads and where it opens the link.
+struct ClickFakes {
+  // Clicks the item with `tag` under `state`.
+  void clickTag(std::int64_t tag, const menu::MenuState& state) {
     platform::MenuItem item("x", std::string(platform::kClickedSelector), "");
     item.setTag(tag);
-    sync.clicked(item);
+    click(item, state, {finder, preferences, workspace});
   }
+
+  fakes::FakeFinderSyncController finder;
+  fakes::FakePreferences preferences;
+  fakes::FakeWorkspace workspace;
+};
+
+// The action table of a description with "compress", "openSettings",
+// "OpenSettings" (all also on backgrounds) and "removeQuarantine".
+const std::vector<std::string> kItemActions = {"compress", "openSettings", "OpenSettings",
+                                               "removeQuarantine"};
+
+// As a request for selected items leaves the state.
+menu::MenuState itemsState(std::vector<std::string> actions = kItemActions) {
+  menu::MenuState state;
+  state.onItems = true;
+  state.actions = std::move(actions);
+  return state;
+}
+
+// As a background request leaves it, the mouse at "812,816".
+menu::MenuState backgroundState() {
+  menu::MenuState state;
+  state.onItems = false;
+  state.clickPoint = "812,816";
+  state.actions = {"compress", "openSettings", "OpenSettings"};
+  return state;
+}
+
+class Click : public ::testing::Test {
+ protected:
+  void SetUp() override { fakes.finder.target = fakes::fileURL("/home/u/Photos/"); }
+  void clickTag(std::int64_t tag) { fakes.clickTag(tag, state); }
   std::vector<Pair> lastLink() const {
     EXPECT_FALSE(fakes.workspace.opened.empty());
     if (fakes.workspace.opened.empty()) return {};
     return decodedQuery(fakes.workspace.opened.back().url);
   }
 
-  fakes::FakePlatform fakes;
-  RavelNookFinderSync sync;
+  ClickFakes fakes;
+  menu::MenuState state;
 };
 
 TEST_F(Click, BackgroundLinkHasActionTargetAtAndTokenButNoPaths) {
-  fakes.shared().setString("ravelNookLinkToken", "tok");
+  fakes.preferences.shared().setString("ravelNookLinkToken", "tok");
   fakes.finder.selectPaths({"/home/u/Photos/a.jpg"});  // selected in the window, not asked for
-  sync.menu(platform::kContextualMenuForContainer);
-  const int selectionCalls = fakes.finder.selectedItemURLsCalls;
+  state = backgroundState();
   clickTag(0);
   EXPECT_EQ(lastLink(), (std::vector<Pair>{{"action", "compress"},
                                            {"target", "/home/u/Photos"},
                                            {"at", "812,816"},
                                            {"token", "tok"}}));
-  EXPECT_EQ(fakes.finder.selectedItemURLsCalls, selectionCalls);
-  const std::string& text = fakes.workspace.opened.back().url.absoluteString();
-  EXPECT_TRUE(text.starts_with("ravelnook://click?action=compress&target=")) << text;
+  EXPECT_EQ(fakes.finder.selectedItemURLsCalls, 0);
+  EXPECT_THAT(fakes.workspace.opened.back().url.absoluteString(),
+              testing::StartsWith("ravelnook://click?action=compress&target="));
 }
 
 TEST_F(Click, ItemsLinkHasEveryPathInTheHostsOrderThenAtAndToken) {
-  fakes.shared().setString("ravelNookLinkToken", "tok");
+  fakes.preferences.shared().setString("ravelNookLinkToken", "tok");
   fakes.finder.selectPaths({"/d/c.txt", "/d/a.txt", "/d/B/"});
-  sync.menu(platform::kContextualMenuForItems);
+  state = itemsState();
   clickTag(0);
   EXPECT_EQ(lastLink(), (std::vector<Pair>{{"action", "compress"},
                                            {"target", "/home/u/Photos"},
@@ -85,12 +111,12 @@ TEST_F(Click, ItemsLinkHasEveryPathInTheHostsOrderThenAtAndToken) {
 }
 
 TEST_F(Click, SelectionTargetAndTokenAreReadAtClickTime) {
-  sync.menu(platform::kContextualMenuForItems);
+  state = itemsState();
   fakes.finder.selectPaths({"/d/later"});
   fakes.finder.target = std::nullopt;
-  fakes.shared().setString("ravelNookLinkToken", "first");
+  fakes.preferences.shared().setString("ravelNookLinkToken", "first");
   clickTag(0);
-  fakes.shared().setString("ravelNookLinkToken", "second");
+  fakes.preferences.shared().setString("ravelNookLinkToken", "second");
   clickTag(0);
   ASSERT_EQ(fakes.workspace.opened.size(), 2u);
   EXPECT_EQ(decodedQuery(fakes.workspace.opened[0].url),
@@ -98,33 +124,30 @@ TEST_F(Click, SelectionTargetAndTokenAreReadAtClickTime) {
   EXPECT_EQ(decodedQuery(fakes.workspace.opened[1].url).back(), (Pair{"token", "second"}));
 }
 
-TEST_F(Click, TokenItemFollowsWhatTheDomainHolds) {
+TEST(ClickToken, TokenItemFollowsWhatTheDomainHolds) {
   struct Case {
     const char* name;
-    void (*setUp)(fakes::FakePlatform&);
+    void (*setUp)(fakes::FakePreferences&);
     std::optional<std::string> token;
   };
   const Case cases[] = {
-      {"empty text", [](fakes::FakePlatform& f) { f.shared().setString("ravelNookLinkToken", ""); },
-       ""},
-      {"missing", [](fakes::FakePlatform&) {}, std::nullopt},
+      {"empty text",
+       [](fakes::FakePreferences& p) { p.shared().setString("ravelNookLinkToken", ""); }, ""},
+      {"missing", [](fakes::FakePreferences&) {}, std::nullopt},
       {"data, not text",
-       [](fakes::FakePlatform& f) { f.shared().setData("ravelNookLinkToken", "tok"); },
+       [](fakes::FakePreferences& p) { p.shared().setData("ravelNookLinkToken", "tok"); },
        std::nullopt},
       {"domain unopenable",
-       [](fakes::FakePlatform& f) {
-         f.shared().setString("ravelNookLinkToken", "tok");
-         f.preferences.unopenable.insert("local.ravelnook");
+       [](fakes::FakePreferences& p) {
+         p.shared().setString("ravelNookLinkToken", "tok");
+         p.unopenable.insert("local.ravelnook");
        },
        std::nullopt},
   };
   for (const Case& c : cases) {
-    fakes::FakePlatform local;
-    RavelNookFinderSync localSync;
-    localSync.menu(platform::kContextualMenuForContainer);
-    c.setUp(local);
-    platform::MenuItem item("x", std::string(platform::kClickedSelector), "");
-    localSync.clicked(item);
+    ClickFakes local;
+    c.setUp(local.preferences);
+    local.clickTag(0, backgroundState());
     ASSERT_EQ(local.workspace.opened.size(), 1u) << c.name;
     const auto pairs = decodedQuery(local.workspace.opened[0].url);
     if (c.token) {
@@ -137,44 +160,23 @@ TEST_F(Click, TokenItemFollowsWhatTheDomainHolds) {
 
 TEST_F(Click, OnlyExactlyOpenSettingsActivatesTheReceiver) {
   fakes.finder.selectPaths({"/d/a.zip"});
-  fakes.files.quarantine("/d/a.zip");
-  sync.menu(platform::kContextualMenuForItems);
-  ASSERT_EQ(
-      RavelNookFinderSync::menuState().actions,
-      (std::vector<std::string>{"compress", "openSettings", "OpenSettings", "removeQuarantine"}));
+  state = itemsState();
   for (std::int64_t tag = 0; tag < 4; ++tag) clickTag(tag);
   ASSERT_EQ(fakes.workspace.opened.size(), 4u);
-  EXPECT_FALSE(fakes.workspace.opened[0].configuration.activates);
-  EXPECT_TRUE(fakes.workspace.opened[1].configuration.activates);
-  EXPECT_FALSE(fakes.workspace.opened[2].configuration.activates);
-  EXPECT_FALSE(fakes.workspace.opened[3].configuration.activates);
+  const bool activates[] = {false, true, false, false};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(fakes.workspace.opened[i].configuration.activates, activates[i]) << kItemActions[i];
+  }
 }
 
 TEST_F(Click, TagOutsideTheActionTableDoesNothing) {
-  clickTag(0);  // before any menu request
-  sync.menu(platform::kContextualMenuForContainer);
-  const std::int64_t size =
-      static_cast<std::int64_t>(RavelNookFinderSync::menuState().actions.size());
+  clickTag(0);  // the state before any menu request
+  state = backgroundState();
+  const auto size = static_cast<std::int64_t>(state.actions.size());
   for (std::int64_t tag : {size, size + 1, std::int64_t{-1}, INT64_MIN, INT64_MAX}) clickTag(tag);
   EXPECT_TRUE(fakes.workspace.opened.empty());
   EXPECT_EQ(fakes.finder.targetedURLCalls, 0);
-}
-
-TEST_F(Click, UnservedRequestBetweenMenuAndClickKeepsTheActionTable) {
-  sync.menu(platform::kContextualMenuForContainer);
-  sync.menu(platform::kToolbarItemMenu);
-  clickTag(1);
-  ASSERT_EQ(fakes.workspace.opened.size(), 1u);
-  EXPECT_EQ(lastLink().front(), (Pair{"action", "openSettings"}));
-}
-
-TEST_F(Click, ClickChangesNoState) {
-  sync.menu(platform::kContextualMenuForContainer);
-  const menu::MenuState before = RavelNookFinderSync::menuState();
-  clickTag(0);
-  clickTag(0);
-  EXPECT_EQ(RavelNookFinderSync::menuState(), before);
-  EXPECT_EQ(fakes.workspace.opened.size(), 2u);
+  EXPECT_TRUE(fakes.preferences.suitesOpened.empty());
 }
 
 TEST_F(Click, AwkwardPathsAndNamesReachTheCompanionUnchanged) {
@@ -183,9 +185,8 @@ TEST_F(Click, AwkwardPathsAndNamesReachTheCompanionUnchanged) {
                                           "/d/semi;colon/x", "/d/100%25"};
   fakes.finder.selectPaths(paths);
   fakes.finder.target = fakes::fileURL("/d/with space/");
-  fakes.shared().setString("ravelNookLinkToken", "t=1&u=2 +");
-  fakes.publishMenu(R"([{"title":"x","action":"act&ion=1 #","onBackground":false}])");
-  sync.menu(platform::kContextualMenuForItems);
+  fakes.preferences.shared().setString("ravelNookLinkToken", "t=1&u=2 +");
+  state = itemsState({"act&ion=1 #"});
   clickTag(0);
   std::vector<Pair> expected = {{"action", "act&ion=1 #"}, {"target", "/d/with space"}};
   for (const auto& path : paths) expected.push_back({"path", path});
@@ -194,4 +195,4 @@ TEST_F(Click, AwkwardPathsAndNamesReachTheCompanionUnchanged) {
 }
 
 }  // namespace
-}  // namespace ravelnook
+}  // namespace ravelnook::dispatch

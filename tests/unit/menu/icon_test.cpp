@@ -1,26 +1,39 @@
 // icon: the appearance rule, the tints, the configuration and the three
 // outcomes (rasterised image, configured symbol, none).
+#include "RavelNookFinder/menu/icon.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
 #include "tests/fakes/fake_platform.h"
 
-namespace ravelnook {
+namespace ravelnook::menu {
 namespace {
 
 using platform::Color;
 
+// The three seams an icon is made from.
+struct IconFakes {
+  std::optional<platform::Image> icon(std::string_view name) {
+    return menu::icon(name, {symbols, application, preferences});
+  }
+
+  fakes::FakeSymbolImages symbols;
+  fakes::FakeApplication application;
+  fakes::FakePreferences preferences;
+};
+
 class Icon : public ::testing::Test {
  protected:
+  std::optional<platform::Image> icon(std::string_view name) { return fakes.icon(name); }
   // The tint of the palette the symbol was configured with.
   Color tintApplied() const {
     const auto& configuration = fakes.symbols.configurationsApplied.back();
     return configuration.paletteColors.value().at(0);
   }
 
-  fakes::FakePlatform fakes;
+  IconFakes fakes;
 };
 
 TEST_F(Icon, AppearanceRuleChoosesTheTint) {
@@ -41,11 +54,11 @@ TEST_F(Icon, AppearanceRuleChoosesTheTint) {
       {"no match, preference Dark", std::nullopt, "Dark", dark},
   };
   for (const Case& c : cases) {
-    fakes::FakePlatform local;
+    IconFakes local;
     local.application.bestMatch = c.bestMatch;
     if (c.interfaceStyle)
       local.preferences.standard.setString("AppleInterfaceStyle", *c.interfaceStyle);
-    ASSERT_TRUE(RavelNookFinderSync::icon("gearshape")) << c.name;
+    ASSERT_TRUE(local.icon("gearshape")) << c.name;
     const auto& applied = local.symbols.configurationsApplied.back();
     EXPECT_EQ(applied.paletteColors.value(), std::vector<Color>{c.tint}) << c.name;
   }
@@ -53,20 +66,20 @@ TEST_F(Icon, AppearanceRuleChoosesTheTint) {
 
 TEST_F(Icon, OffersDarkAquaThenAquaAndReadsThePreferenceOnlyWhenNotDark) {
   fakes.application.bestMatch = "NSAppearanceNameDarkAqua";
-  RavelNookFinderSync::icon("gearshape");
+  icon("gearshape");
   ASSERT_EQ(fakes.application.namesOffered.size(), 1u);
   EXPECT_EQ(fakes.application.namesOffered[0],
             (std::vector<std::string>{"NSAppearanceNameDarkAqua", "NSAppearanceNameAqua"}));
   EXPECT_EQ(fakes.preferences.standardOpened, 0);
 
   fakes.application.bestMatch = "NSAppearanceNameAqua";
-  RavelNookFinderSync::icon("gearshape");
+  icon("gearshape");
   EXPECT_EQ(fakes.preferences.standard.reads(),
             std::vector<std::string>{"string:AppleInterfaceStyle"});
 }
 
 TEST_F(Icon, ConfiguresThirteenPointRegularWithThePaletteOfTheTintAlone) {
-  ASSERT_TRUE(RavelNookFinderSync::icon("gearshape"));
+  ASSERT_TRUE(icon("gearshape"));
   ASSERT_EQ(fakes.symbols.configurationsApplied.size(), 1u);
   const auto& applied = fakes.symbols.configurationsApplied[0];
   EXPECT_EQ(applied.pointSize, 13.0);
@@ -77,7 +90,7 @@ TEST_F(Icon, ConfiguresThirteenPointRegularWithThePaletteOfTheTintAlone) {
 
 TEST_F(Icon, RasterisesAtTwicePointSizeTruncatedWithTemplateOff) {
   // The fake's gearshape is 15.5 by 14.2 points once configured.
-  auto image = RavelNookFinderSync::icon("gearshape");
+  auto image = icon("gearshape");
   ASSERT_TRUE(image);
   EXPECT_TRUE(image->isBitmap());
   EXPECT_FALSE(image->isTemplate);
@@ -95,16 +108,16 @@ TEST_F(Icon, RasterisesAtTwicePointSizeTruncatedWithTemplateOff) {
 }
 
 TEST_F(Icon, UnknownSymbolOrFailedConfigurationGivesNone) {
-  EXPECT_FALSE(RavelNookFinderSync::icon("no.such.symbol"));
+  EXPECT_FALSE(icon("no.such.symbol"));
   EXPECT_TRUE(fakes.symbols.configurationsApplied.empty());
   fakes.symbols.configurationFails = true;
-  EXPECT_FALSE(RavelNookFinderSync::icon("gearshape"));
+  EXPECT_FALSE(icon("gearshape"));
   EXPECT_TRUE(fakes.symbols.bitmapRequests.empty());
 }
 
 TEST_F(Icon, WithoutABitmapTheConfiguredSymbolItselfIsTheAnswer) {
   fakes.symbols.bitmapFails = true;
-  auto image = RavelNookFinderSync::icon("gearshape");
+  auto image = icon("gearshape");
   ASSERT_TRUE(image);
   EXPECT_FALSE(image->isBitmap());
   ASSERT_TRUE(image->symbol && image->symbol->configuration);
@@ -116,9 +129,9 @@ TEST_F(Icon, WithoutABitmapTheConfiguredSymbolItselfIsTheAnswer) {
 TEST_F(Icon, SizeWithoutAPixelCountMakesNoBitmap) {
   for (double width : {std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN(), 5e18, -5e18}) {
-    fakes::FakePlatform local;
+    IconFakes local;
     local.symbols.symbols["odd"] = {width, 10};
-    auto image = RavelNookFinderSync::icon("odd");
+    auto image = local.icon("odd");
     ASSERT_TRUE(image) << width;
     EXPECT_FALSE(image->isBitmap()) << width;
     EXPECT_TRUE(local.symbols.bitmapRequests.empty()) << width;
@@ -126,4 +139,4 @@ TEST_F(Icon, SizeWithoutAPixelCountMakesNoBitmap) {
 }
 
 }  // namespace
-}  // namespace ravelnook
+}  // namespace ravelnook::menu

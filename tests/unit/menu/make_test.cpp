@@ -1,16 +1,16 @@
 // make: visibility rules, separators, submenus and their tidying, and the
 // depth-first tags of the action table.
+#include "RavelNookFinder/menu/make.h"
+
 #include <gtest/gtest.h>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/menu/visibility.h"
 #include "tests/fakes/fake_platform.h"
 
-namespace ravelnook {
+namespace ravelnook::menu {
 namespace {
 
-using Item = RavelNookFinderSync::Item;
-using menu::MenuState;
+using config::Item;
 using platform::MenuItem;
 
 MenuState selected(std::optional<std::string> kind, std::set<std::string> kinds, std::int64_t count,
@@ -52,9 +52,9 @@ Item submenu(std::string title, std::vector<Item> children, bool onBackground = 
 
 class Make : public ::testing::Test {
  protected:
+  // make() under `state`, appending to `actions`.
   std::unique_ptr<MenuItem> make(const Item& item, const MenuState& state) {
-    RavelNookFinderSync::menuStateForTesting() = state;
-    return sync.make(item);
+    return menu::make(item, state, actions, {symbols, application, preferences});
   }
   // The titles of a submenu's items, "-" for separators.
   static std::vector<std::string> titles(const platform::Menu& menu) {
@@ -65,8 +65,10 @@ class Make : public ::testing::Test {
     return result;
   }
 
-  fakes::FakePlatform fakes;
-  RavelNookFinderSync sync;
+  fakes::FakeSymbolImages symbols;
+  fakes::FakeApplication application;
+  fakes::FakePreferences preferences;
+  std::vector<std::string> actions;
 };
 
 struct VisibilityCase {
@@ -166,12 +168,10 @@ TEST_F(Make, FirstHidingRuleNamesTheRuleInOrder) {
   Item item = entry("A");
   item.onlyKind = "pdf";
   item.minItems = 5;
-  EXPECT_EQ(menu::firstHidingRule(item, selected("image", {"image"}, 1)),
-            menu::HidingRule::kOnlyKind);
-  EXPECT_EQ(menu::firstHidingRule(item, background()), menu::HidingRule::kOnBackground);
+  EXPECT_EQ(firstHidingRule(item, selected("image", {"image"}, 1)), HidingRule::kOnlyKind);
+  EXPECT_EQ(firstHidingRule(item, background()), HidingRule::kOnBackground);
   item.onlyKind.reset();
-  EXPECT_EQ(menu::firstHidingRule(item, selected("image", {"image"}, 1)),
-            menu::HidingRule::kMinItems);
+  EXPECT_EQ(firstHidingRule(item, selected("image", {"image"}, 1)), HidingRule::kMinItems);
 }
 
 TEST_F(Make, OrdinaryItemHasTitleNoShortcutAndNoActionWithoutOne) {
@@ -182,17 +182,16 @@ TEST_F(Make, OrdinaryItemHasTitleNoShortcutAndNoActionWithoutOne) {
   EXPECT_FALSE(item->isSeparatorItem());
   EXPECT_FALSE(item->action().has_value());
   EXPECT_FALSE(item->submenu());
-  EXPECT_TRUE(RavelNookFinderSync::menuState().actions.empty());
+  EXPECT_TRUE(actions.empty());
 }
 
 TEST_F(Make, ClickableItemGetsTheNextTagAndItsActionIsEntered) {
-  RavelNookFinderSync::menuStateForTesting().actions = {"earlier"};
-  auto item = sync.make(clickable("Compress", "compress"));
+  actions = {"earlier"};
+  auto item = make(clickable("Compress", "compress"), selected("pdf", {"pdf"}, 1));
   ASSERT_TRUE(item);
   EXPECT_EQ(item->action(), "clicked:");
   EXPECT_EQ(item->tag(), 1);
-  EXPECT_EQ(RavelNookFinderSync::menuState().actions,
-            (std::vector<std::string>{"earlier", "compress"}));
+  EXPECT_EQ(actions, (std::vector<std::string>{"earlier", "compress"}));
 }
 
 TEST_F(Make, SeparatorTitleIsExactAndUsesNoTag) {
@@ -201,7 +200,7 @@ TEST_F(Make, SeparatorTitleIsExactAndUsesNoTag) {
   auto item = make(separator, selected("pdf", {"pdf"}, 1));
   ASSERT_TRUE(item);
   EXPECT_TRUE(item->isSeparatorItem());
-  EXPECT_TRUE(RavelNookFinderSync::menuState().actions.empty());
+  EXPECT_TRUE(actions.empty());
   for (const char* title : {"--", " -", "- ", "\xE2\x80\x93"}) {
     auto ordinary = make(entry(title), selected("pdf", {"pdf"}, 1));
     ASSERT_TRUE(ordinary);
@@ -218,7 +217,7 @@ TEST_F(Make, SubmenuIgnoresItsActionAndTidiesSeparators) {
   EXPECT_EQ(item->submenu()->title(), "More");
   EXPECT_EQ(titles(*item->submenu()), (std::vector<std::string>{"A", "-", "B"}));
   EXPECT_FALSE(item->action().has_value());
-  EXPECT_TRUE(RavelNookFinderSync::menuState().actions.empty());
+  EXPECT_TRUE(actions.empty());
 }
 
 TEST_F(Make, SeparatorsAroundHiddenEntriesCollapse) {
@@ -241,7 +240,7 @@ TEST_F(Make, EmptySubmenuLeavesTheEntryOutAndThatCarriesUpward) {
   EXPECT_FALSE(make(submenu("Hidden", {hidden, hidden}), state));
   EXPECT_FALSE(make(submenu("Separators", {entry("-"), entry("-")}), state));
   EXPECT_FALSE(make(submenu("Outer", {entry("-"), submenu("Inner", {hidden}), entry("-")}), state));
-  EXPECT_TRUE(RavelNookFinderSync::menuState().actions.empty());
+  EXPECT_TRUE(actions.empty());
 }
 
 TEST_F(Make, ChildrenUseTheirOwnOnBackgroundFlag) {
@@ -252,29 +251,27 @@ TEST_F(Make, ChildrenUseTheirOwnOnBackgroundFlag) {
 
 TEST_F(Make, TagsRunDepthFirstWithoutGaps) {
   const MenuState state = selected("pdf", {"pdf"}, 1);
-  RavelNookFinderSync::menuStateForTesting() = state;
-  auto a = sync.make(clickable("A", "a"));
-  auto s = sync.make(submenu("S", {clickable("B", "b"), clickable("C", "c")}));
-  auto d = sync.make(clickable("D", "d"));
+  auto a = make(clickable("A", "a"), state);
+  auto s = make(submenu("S", {clickable("B", "b"), clickable("C", "c")}), state);
+  auto d = make(clickable("D", "d"), state);
   ASSERT_TRUE(a && s && d);
   EXPECT_EQ(a->tag(), 0);
   EXPECT_EQ(s->submenu()->itemArray()[0]->tag(), 1);
   EXPECT_EQ(s->submenu()->itemArray()[1]->tag(), 2);
   EXPECT_EQ(d->tag(), 3);
   EXPECT_FALSE(s->action().has_value());
-  EXPECT_EQ(RavelNookFinderSync::menuState().actions,
-            (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(actions, (std::vector<std::string>{"a", "b", "c", "d"}));
 
   // With B hidden, C and D move up.
-  RavelNookFinderSync::menuStateForTesting() = state;
+  actions.clear();
   Item hiddenB = clickable("B", "b");
   hiddenB.minItems = 3;
-  sync.make(clickable("A", "a"));
-  auto s2 = sync.make(submenu("S", {hiddenB, clickable("C", "c")}));
-  auto d2 = sync.make(clickable("D", "d"));
+  make(clickable("A", "a"), state);
+  auto s2 = make(submenu("S", {hiddenB, clickable("C", "c")}), state);
+  auto d2 = make(clickable("D", "d"), state);
   EXPECT_EQ(s2->submenu()->itemArray()[0]->tag(), 1);
   EXPECT_EQ(d2->tag(), 2);
-  EXPECT_EQ(RavelNookFinderSync::menuState().actions, (std::vector<std::string>{"a", "c", "d"}));
+  EXPECT_EQ(actions, (std::vector<std::string>{"a", "c", "d"}));
 }
 
 TEST_F(Make, SymbolWithoutImageLeavesTheItemShownWithoutOne) {
@@ -287,19 +284,18 @@ TEST_F(Make, SymbolWithoutImageLeavesTheItemShownWithoutOne) {
   ASSERT_TRUE(withImage && withoutImage);
   EXPECT_TRUE(withImage->image().has_value());
   EXPECT_FALSE(withoutImage->image().has_value());
-  EXPECT_EQ(fakes.symbols.symbolLookups, (std::vector<std::string>{"gearshape", "no.such.symbol"}));
+  EXPECT_EQ(symbols.symbolLookups, (std::vector<std::string>{"gearshape", "no.such.symbol"}));
   make(entry("plain"), selected("pdf", {"pdf"}, 1));
-  EXPECT_EQ(fakes.symbols.symbolLookups.size(), 2u);  // no symbol, no lookup
+  EXPECT_EQ(symbols.symbolLookups.size(), 2u);  // no symbol, no lookup
 }
 
 TEST_F(Make, NestingBeyondTheBoundIsCutOffInsteadOfRecursingOn) {
-  RavelNookFinderSync::menuStateForTesting() = selected("pdf", {"pdf"}, 1);
   // Built in memory, deeper than any decoded description can be.
   Item item = clickable("leaf", "leaf");
   for (int i = 0; i < 600; ++i) item = submenu("level", {std::move(item)});
-  EXPECT_FALSE(sync.make(item));
-  EXPECT_TRUE(RavelNookFinderSync::menuState().actions.empty());
+  EXPECT_FALSE(make(item, selected("pdf", {"pdf"}, 1)));
+  EXPECT_TRUE(actions.empty());
 }
 
 }  // namespace
-}  // namespace ravelnook
+}  // namespace ravelnook::menu

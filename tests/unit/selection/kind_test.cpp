@@ -1,10 +1,11 @@
-// kind: the decision list and its metadata-read budget.
+// kind: the decision list on real names, and its metadata-read budget.
+#include "RavelNookFinder/selection/kind.h"
+
 #include <gtest/gtest.h>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
 #include "tests/fakes/fake_platform.h"
 
-namespace ravelnook {
+namespace ravelnook::selection {
 namespace {
 
 using platform::ResourceKey;
@@ -12,24 +13,17 @@ using platform::ResourceKey;
 class Kind : public ::testing::Test {
  protected:
   std::optional<std::string> kindOf(std::string_view path) {
-    return RavelNookFinderSync::kind(fakes::fileURL(path));
+    return kind(fakes::fileURL(path), files, types);
   }
   std::vector<ResourceKey> keysRead() const {
     std::vector<ResourceKey> keys;
-    for (const auto& read : fakes.files.flagReads) keys.push_back(read.key);
+    for (const auto& read : files.flagReads) keys.push_back(read.key);
     return keys;
   }
 
-  fakes::FakePlatform fakes;
+  fakes::FakeFileMetadata files;
+  fakes::FakeTypeDatabase types;
 };
-
-TEST(ArchiveSuffixes, AreTheNineInOrder) {
-  const std::vector<std::string_view> expected = {".zip", ".tar", ".tgz", ".tbz",   ".tbz2",
-                                                  ".txz", ".gz",  ".bz2", ".tar.xz"};
-  EXPECT_EQ(std::vector<std::string_view>(RavelNookFinderSync::archiveSuffixes.begin(),
-                                          RavelNookFinderSync::archiveSuffixes.end()),
-            expected);
-}
 
 // Plain files, which the fakes list as existing non-directories.
 TEST_F(Kind, FilesAreClassifiedByNameThenType) {
@@ -46,13 +40,18 @@ TEST_F(Kind, FilesAreClassifiedByNameThenType) {
       {"notes.txt", std::nullopt},
       {"noextension", std::nullopt},
       {"strange.qqq", std::nullopt},  // unknown to the database
-      {"a.zip", "archive"},
+      {"a.zip", "archive"},           // every archive ending, each on a real name
+      {"photos.tar", "archive"},
+      {"src.tgz", "archive"},
+      {"src.tbz", "archive"},
+      {"src.tbz2", "archive"},
+      {"logs.txz", "archive"},
+      {"dump.gz", "archive"},
+      {"dump.bz2", "archive"},
+      {"backup.tar.xz", "archive"},
       {"REPORT.ZIP", "archive"},
       {"Mixed.Tar.Gz", "archive"},
       {"notes.tar.gz", "archive"},
-      {"backup.tar.xz", "archive"},
-      {"x.tbz2", "archive"},
-      {"x.bz2", "archive"},
       {"clip.mov.gz", "archive"},  // the name rule comes before the content tests
       {"notes.xz", std::nullopt},  // only .txz and .tar.xz carry xz
       {".zip", std::nullopt},      // exactly a suffix: no character in front of it
@@ -64,54 +63,56 @@ TEST_F(Kind, FilesAreClassifiedByNameThenType) {
       {"\xE2\x80\xA6.tar", "archive"},        // one non-ASCII character is enough in front
       {"archive.zip\xCC\x81", std::nullopt},  // a combining mark ends the name: not ".zip"
       {"bad\xFF.zip", "archive"},             // bytes that are not UTF-8 do not break it
-      {"x\xD8\x80.zip", std::nullopt},        // U+0600 joins the dot: the name does not end in ".zip"
-      {"\xD8\x80.gz", std::nullopt},          // nor is anything left in front of the suffix
-      {"x\xD8\x80" "a.zip", "archive"},        // a mark that joins another letter leaves ".zip" intact
+      {"x\xD8\x80.zip", std::nullopt},  // U+0600 joins the dot: the name does not end in ".zip"
+      {"\xD8\x80.gz", std::nullopt},    // nor is anything left in front of the suffix
+      {"x\xD8\x80"
+       "a.zip",
+       "archive"},  // a mark that joins another letter leaves ".zip" intact
   };
   for (const Case& c : cases) {
     const std::string path = std::string("/home/u/") + c.name;
-    fakes.files.addFile(path);
+    files.addFile(path);
     EXPECT_EQ(kindOf(path), c.kind) << c.name;
   }
 }
 
 TEST_F(Kind, ExtensionIsLookedUpUnchangedAmongDataTypes) {
-  fakes.files.addFile("/home/u/photo.JPG");
+  files.addFile("/home/u/photo.JPG");
   kindOf("/home/u/photo.JPG");
-  ASSERT_EQ(fakes.types.lookups.size(), 1u);
-  EXPECT_EQ(fakes.types.lookups[0].extension, "JPG");
-  EXPECT_EQ(fakes.types.lookups[0].supertype, "public.data");
+  ASSERT_EQ(types.lookups.size(), 1u);
+  EXPECT_EQ(types.lookups[0].extension, "JPG");
+  EXPECT_EQ(types.lookups[0].supertype, "public.data");
 }
 
 TEST_F(Kind, DirectoryURLReadsOnlyThePackageFlag) {
-  fakes.files.addDirectory("/home/u/Photos");
+  files.addDirectory("/home/u/Photos");
   EXPECT_EQ(kindOf("/home/u/Photos/"), "folder");
   EXPECT_EQ(keysRead(), std::vector<ResourceKey>{ResourceKey::kIsPackage});
-  EXPECT_EQ(fakes.types.lookups.size(), 1u);  // the type is looked up for directories too
+  EXPECT_EQ(types.lookups.size(), 1u);  // the type is looked up for directories too
 }
 
 TEST_F(Kind, DirectoryWithoutTrailingSlashReadsBothFlags) {
-  fakes.files.addDirectory("/home/u/Photos");
+  files.addDirectory("/home/u/Photos");
   EXPECT_EQ(kindOf("/home/u/Photos"), "folder");
   EXPECT_EQ(keysRead(),
             (std::vector<ResourceKey>{ResourceKey::kIsDirectory, ResourceKey::kIsPackage}));
 }
 
 TEST_F(Kind, PlainFileReadsOnlyTheDirectoryFlag) {
-  fakes.files.addFile("/home/u/a.pdf");
+  files.addFile("/home/u/a.pdf");
   EXPECT_EQ(kindOf("/home/u/a.pdf"), "pdf");
   EXPECT_EQ(keysRead(), std::vector<ResourceKey>{ResourceKey::kIsDirectory});
 }
 
 TEST_F(Kind, DirectoriesAreSettledBeforeNameAndType) {
-  fakes.files.addDirectory("/home/u/backup.zip");
+  files.addDirectory("/home/u/backup.zip");
   EXPECT_EQ(kindOf("/home/u/backup.zip"), "folder");
-  fakes.files.addDirectory("/home/u/pictures.jpg");
+  files.addDirectory("/home/u/pictures.jpg");
   EXPECT_EQ(kindOf("/home/u/pictures.jpg/"), "folder");
 }
 
 TEST_F(Kind, PackageDirectoryHasNoKindEvenWithAnArchiveName) {
-  fakes.files.addDirectory("/home/u/Thing.zip", /*isPackage=*/true);
+  files.addDirectory("/home/u/Thing.zip", /*isPackage=*/true);
   EXPECT_EQ(kindOf("/home/u/Thing.zip/"), std::nullopt);
   EXPECT_EQ(kindOf("/home/u/Thing.zip"), std::nullopt);
 }
@@ -119,7 +120,7 @@ TEST_F(Kind, PackageDirectoryHasNoKindEvenWithAnArchiveName) {
 TEST_F(Kind, UnreadablePackageFlagCountsAsFolder) {
   // Gone since the host listed it.
   EXPECT_EQ(kindOf("/home/u/Gone/"), "folder");
-  auto& entry = fakes.files.addDirectory("/home/u/Locked", true);
+  auto& entry = files.addDirectory("/home/u/Locked", true);
   entry.packageStatus = platform::Status::IOError("permission denied", 13);
   EXPECT_EQ(kindOf("/home/u/Locked"), "folder");
 }
@@ -128,30 +129,30 @@ TEST_F(Kind, UnreadableDirectoryFlagFallsBackToNameAndType) {
   EXPECT_EQ(kindOf("/home/u/gone.zip"), "archive");
   EXPECT_EQ(kindOf("/home/u/gone.png"), "image");
   EXPECT_EQ(kindOf("/home/u/gone"), std::nullopt);
-  auto& entry = fakes.files.addDirectory("/home/u/locked.pdf");
+  auto& entry = files.addDirectory("/home/u/locked.pdf");
   entry.directoryStatus = platform::Status::IOError("permission denied", 13);
   EXPECT_EQ(kindOf("/home/u/locked.pdf"), "pdf");
   // None of these read the package flag.
-  for (const auto& read : fakes.files.flagReads) EXPECT_EQ(read.key, ResourceKey::kIsDirectory);
+  for (const auto& read : files.flagReads) EXPECT_EQ(read.key, ResourceKey::kIsDirectory);
 }
 
 TEST_F(Kind, AbsentFlagsCountAsFalse) {
-  fakes.files.addFile("/home/u/odd.mp3").isDirectory = std::nullopt;
+  files.addFile("/home/u/odd.mp3").isDirectory = std::nullopt;
   EXPECT_EQ(kindOf("/home/u/odd.mp3"), "audio");
-  fakes.files.addDirectory("/home/u/Odd").isPackage = std::nullopt;
+  files.addDirectory("/home/u/Odd").isPackage = std::nullopt;
   EXPECT_EQ(kindOf("/home/u/Odd"), "folder");
 }
 
 TEST_F(Kind, PackageTypeSkipsEveryFlagRead) {
-  fakes.files.addDirectory("/Applications/Tool.app", /*isPackage=*/true);
+  files.addDirectory("/Applications/Tool.app", /*isPackage=*/true);
   EXPECT_EQ(kindOf("/Applications/Tool.app/"), std::nullopt);
-  fakes.types.addType("pkz", "local.zipped-package", {"com.apple.package", "public.data"});
+  types.addType("pkz", "local.zipped-package", {"com.apple.package", "public.data"});
   EXPECT_EQ(kindOf("/home/u/Thing.tar.pkz"), std::nullopt);
-  fakes.types.addType("zipkg", "local.package-image",
-                      {"com.apple.package", "public.image", "public.data"});
+  types.addType("zipkg", "local.package-image",
+                {"com.apple.package", "public.image", "public.data"});
   EXPECT_EQ(kindOf("/home/u/x.zipkg/"), "image");  // never "folder", content tests still apply
-  EXPECT_TRUE(fakes.files.flagReads.empty());
+  EXPECT_TRUE(files.flagReads.empty());
 }
 
 }  // namespace
-}  // namespace ravelnook
+}  // namespace ravelnook::selection

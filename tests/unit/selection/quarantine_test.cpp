@@ -1,10 +1,11 @@
 // anyQuarantined: the scan over the selection and its error rule.
+#include "RavelNookFinder/selection/quarantine.h"
+
 #include <gtest/gtest.h>
 
-#include "RavelNookFinder/RavelNookFinderSync.h"
 #include "tests/fakes/fake_platform.h"
 
-namespace ravelnook {
+namespace ravelnook::selection {
 namespace {
 
 class Quarantine : public ::testing::Test {
@@ -12,28 +13,28 @@ class Quarantine : public ::testing::Test {
   bool anyOf(const std::vector<std::string>& paths) {
     std::vector<platform::URL> urls;
     for (const auto& path : paths) urls.push_back(fakes::fileURL(path));
-    return RavelNookFinderSync::anyQuarantined(urls);
+    return anyQuarantined(urls, files);
   }
   std::vector<std::string> pathsQueried() const {
     std::vector<std::string> paths;
-    for (const auto& query : fakes.files.attributeQueries) paths.push_back(query.path);
+    for (const auto& query : files.attributeQueries) paths.push_back(query.path);
     return paths;
   }
 
-  fakes::FakePlatform fakes;
+  fakes::FakeFileMetadata files;
 };
 
 TEST_F(Quarantine, EmptySelectionIsFalseWithoutAnyQuery) {
   EXPECT_FALSE(anyOf({}));
-  EXPECT_TRUE(fakes.files.attributeQueries.empty());
+  EXPECT_TRUE(files.attributeQueries.empty());
 }
 
 TEST_F(Quarantine, AttributePresentEvenEmptyMeansMarked) {
-  fakes.files.quarantine("/d/a.zip", 0);
+  files.quarantine("/d/a.zip", 0);
   EXPECT_TRUE(anyOf({"/d/a.zip"}));
-  ASSERT_EQ(fakes.files.attributeQueries.size(), 1u);
-  EXPECT_EQ(fakes.files.attributeQueries[0].name, "com.apple.quarantine");
-  EXPECT_EQ(fakes.files.attributeQueries[0].path, "/d/a.zip");
+  ASSERT_EQ(files.attributeQueries.size(), 1u);
+  EXPECT_EQ(files.attributeQueries[0].name, "com.apple.quarantine");
+  EXPECT_EQ(files.attributeQueries[0].path, "/d/a.zip");
 }
 
 TEST_F(Quarantine, OnlyAnAbsentAttributeMeansUnmarked) {
@@ -49,15 +50,15 @@ TEST_F(Quarantine, OnlyAnAbsentAttributeMeansUnmarked) {
       {"unsupported", platform::Status::IOError("not supported", 95), true},
   };
   for (const Case& c : cases) {
-    fakes::FakePlatform local;
-    if (c.status) local.files.failAttribute("/d/f", *c.status);
-    EXPECT_EQ(RavelNookFinderSync::anyQuarantined({fakes::fileURL("/d/f")}), c.marked) << c.name;
+    fakes::FakeFileMetadata local;
+    if (c.status) local.failAttribute("/d/f", *c.status);
+    EXPECT_EQ(anyQuarantined({fakes::fileURL("/d/f")}, local), c.marked) << c.name;
   }
 }
 
 TEST_F(Quarantine, ScanStopsAtTheFirstMarkedItem) {
-  fakes.files.quarantine("/d/2");
-  fakes.files.quarantine("/d/4");
+  files.quarantine("/d/2");
+  files.quarantine("/d/4");
   EXPECT_TRUE(anyOf({"/d/1", "/d/2", "/d/3", "/d/4"}));
   EXPECT_EQ(pathsQueried(), (std::vector<std::string>{"/d/1", "/d/2"}));
 }
@@ -71,10 +72,10 @@ TEST_F(Quarantine, URLWithoutFileSystemFormIsUnmarkedAndTheScanGoesOn) {
   const auto withNul = platform::URL::fromString("file:///d/a%00b");
   const auto web = platform::URL::fromString("https://example.com/x");
   ASSERT_TRUE(withNul && web);
-  fakes.files.quarantine("/d/c");
-  EXPECT_TRUE(RavelNookFinderSync::anyQuarantined({*withNul, *web, fakes::fileURL("/d/c")}));
+  files.quarantine("/d/c");
+  EXPECT_TRUE(anyQuarantined({*withNul, *web, fakes::fileURL("/d/c")}, files));
   EXPECT_EQ(pathsQueried(), std::vector<std::string>{"/d/c"});
 }
 
 }  // namespace
-}  // namespace ravelnook
+}  // namespace ravelnook::selection

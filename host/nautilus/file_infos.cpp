@@ -1,0 +1,24 @@
+#include "host/nautilus/file_infos.h"
+
+namespace ravelnook::nautilus {
+
+std::optional<host::core::MenuContext> itemsContext(GList* files) {
+  host::core::SelectionBuilder selection(g_list_length(files));
+  for (GList* l = files; l != nullptr; l = l->next) {
+    auto* info = NAUTILUS_FILE_INFO(l->data);
+    g_autofree char* uri = nautilus_file_info_get_uri(info);
+    if (uri == nullptr || !selection.add(uri, nautilus_file_info_is_directory(info))) {
+      return std::nullopt;
+    }
+  }
+  return std::move(selection).finish();
+}
+
+std::optional<host::core::MenuContext> backgroundContext(NautilusFileInfo* folder) {
+  if (folder == nullptr) return std::nullopt;
+  g_autofree char* uri = nautilus_file_info_get_uri(folder);
+  if (uri == nullptr) return std::nullopt;
+  return host::core::backgroundContext(uri);
+}
+
+}  // namespace ravelnook::nautilus
