@@ -4,6 +4,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
+# Where file-manager modules go: prefix (under PREFIX) or system (the file
+# managers' own folders, the only ones they load from).
+MODULE_DIRS ?= prefix
 export DESTDIR
 CMAKE_ARGS ?=
 
@@ -17,7 +20,7 @@ deps:
 # The benchmarks have a build of their own (make bench), so the everyday build
 # and CI skip compiling them.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DRAVELNOOK_MODULE_DIRS=$(MODULE_DIRS) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
@@ -51,11 +54,15 @@ fuzz-short: deps
 
 # install puts what `make build` built into PREFIX (DESTDIR honoured) and never
 # builds: run `make build` as yourself first, then `sudo make install`.
+# Without PREFIX on the command line, the prefix the build was configured with.
+GIVEN_PREFIX = $(if $(filter command line environment,$(origin PREFIX)),$(PREFIX))
+CONFIGURED_PREFIX = $(shell sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' $(BUILD)/CMakeCache.txt 2>/dev/null)
+
 install:
-	@scripts/install $(BUILD) $(PREFIX)
+	@scripts/install $(BUILD) $(GIVEN_PREFIX)
 
 uninstall:
-	@scripts/uninstall $(PREFIX)
+	@scripts/uninstall $(or $(GIVEN_PREFIX),$(CONFIGURED_PREFIX),$(PREFIX))
 
 # Debian packages in build/deb/, from a clean copy of the tree.
 deb: deps

@@ -24,4 +24,5 @@ endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
 
 install(FILES ${PROJECT_SOURCE_DIR}/schema/menu.schema.json
+  ${PROJECT_SOURCE_DIR}/schema/menu-file.schema.json
   DESTINATION "${CMAKE_INSTALL_DATADIR}/ravelnook")

@@ -75,7 +75,12 @@ function(ravelnook_install_module)
   elseif(NOT RAVELNOOK_MODULE_DIRS STREQUAL "system")
     message(FATAL_ERROR "RAVELNOOK_MODULE_DIRS is prefix or system, not ${RAVELNOOK_MODULE_DIRS}")
   endif()
-  set(${M_CACHE} "${chosen}" CACHE PATH "Folder the ${M_NAME} module is installed into")
+  # A folder given with -D<CACHE>=… stays; one this function chose follows
+  # RAVELNOOK_MODULE_DIRS when that changes.
+  if(NOT DEFINED ${M_CACHE} OR "${${M_CACHE}}" STREQUAL "${${M_CACHE}_CHOSEN}")
+    set(${M_CACHE} "${chosen}" CACHE PATH "Folder the ${M_NAME} module is installed into" FORCE)
+    set(${M_CACHE}_CHOSEN "${chosen}" CACHE INTERNAL "")
+  endif()
   install(TARGETS ${M_TARGET} LIBRARY DESTINATION "${${M_CACHE}}")
   if(${M_CACHE} STREQUAL system_dir)
     ravelnook_install_summary("${M_NAME} module: ${${M_CACHE}}")

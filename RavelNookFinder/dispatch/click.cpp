@@ -19,8 +19,9 @@ std::optional<LinkParts> clickedLinkParts(std::int64_t tag, const menu::MenuStat
   parts.action = state.actions[static_cast<std::size_t>(tag)];
   if (std::optional<platform::URL> target = finder.targetedURL()) parts.target = target->path();
   if (state.onItems) {
-    const auto selection = finder.selectedItemURLs().value_or(std::vector<platform::URL>());
-    for (const platform::URL& url : selection) parts.paths.push_back(url.path());
+    if (const std::vector<platform::URL>* selection = finder.selectedItemURLs()) {
+      for (const platform::URL& url : *selection) parts.paths.push_back(url.path());
+    }
   }
   parts.at = state.clickPoint;
   if (auto domain = preferences.suite(config::kSharedDomain)) {

@@ -10,8 +10,7 @@
 
 #include "RavelNookFinder/config/published_menu.h"
 #include "RavelNookFinder/menu/make.h"
-#include "RavelNookFinder/selection/kind.h"
-#include "RavelNookFinder/selection/quarantine.h"
+#include "RavelNookFinder/selection/selection_scan.h"
 #include "RavelNookFinder/text/input_rules.h"
 
 namespace ravelnook::menu {
@@ -58,18 +57,16 @@ std::unique_ptr<platform::Menu> menuFor(platform::MenuKind menuKind, MenuState& 
   }
 
   // The selection is the host's only for the menu of selected items.
-  std::vector<platform::URL> selected;
-  if (state.onItems) {
-    selected = sources.finder.selectedItemURLs().value_or(std::vector<platform::URL>());
-  }
+  static const std::vector<platform::URL> kNothingSelected;
+  const std::vector<platform::URL>* reported =
+      state.onItems ? sources.finder.selectedItemURLs() : nullptr;
+  const std::vector<platform::URL>& selected = reported ? *reported : kNothingSelected;
 
-  state.quarantined = selection::anyQuarantined(selected, sources.files);
-
-  // One element per distinct answer; none (no kind) is an element too.
-  std::set<std::optional<std::string>> kinds;
-  for (const platform::URL& url : selected) {
-    kinds.insert(selection::kind(url, sources.files, sources.types));
-  }
+  // One pass for the marks and the kinds; the state is still assigned in
+  // its order below.
+  selection::SelectionScan scan = selection::scanSelection(selected, sources.files, sources.types);
+  state.quarantined = scan.quarantined;
+  const std::set<std::optional<std::string>>& kinds = scan.kinds;
 
   state.selectedKind = kinds.size() == 1 ? *kinds.begin() : std::nullopt;
   std::set<std::string> selectedKinds;

@@ -29,9 +29,12 @@ class FinderSyncController {
   virtual void setDirectoryURLs(std::set<URL> urls) = 0;
   virtual std::set<URL> directoryURLs() const = 0;
 
-  // The selected items' file URLs in the host's order, or none. Folders end
-  // with "/". Answered from the request the host is making right now.
-  virtual std::optional<std::vector<URL>> selectedItemURLs() = 0;
+  // The selected items' file URLs in the host's order, or null when the host
+  // reports none. Folders end with "/". Answered from the request the host
+  // is making right now: the list is the host's and stays as it is until
+  // that request ends. It is lent, not copied, since a selection can hold
+  // 100,000 URLs.
+  virtual const std::vector<URL>* selectedItemURLs() = 0;
   // The folder the window shows, or none.
   virtual std::optional<URL> targetedURL() = 0;
 };

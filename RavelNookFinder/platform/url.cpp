@@ -168,27 +168,32 @@ std::string URL::path() const {
   return decoded;
 }
 
+std::string_view lastComponentOfDecodedPath(std::string_view decodedPath) {
+  const std::string_view trimmed = withoutTrailingSlashes(decodedPath);
+  if (trimmed == "/") return trimmed;
+  const std::size_t slash = trimmed.rfind('/');
+  return slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string_view extensionOfName(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  // No dot, a dot at the end, or a leading dot that is the only one (".zip"
+  // is a hidden file's name, not an extension).
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
+  return name.substr(dot + 1);
+}
+
 std::string URL::lastPathComponent() const {
   // The last component of the decoded path. A path without escapes decodes
   // to itself, so its component is taken without a decoded copy.
   const std::string_view encoded = encodedPath();
-  std::string decoded;
-  std::string_view path = encoded;
-  if (encoded.find('%') != std::string_view::npos) path = decoded = percentDecode(encoded);
-  const std::string_view trimmed = withoutTrailingSlashes(path);
-  if (trimmed == "/") return "/";
-  const std::size_t slash = trimmed.rfind('/');
-  return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
+  if (encoded.find('%') == std::string_view::npos) {
+    return std::string(lastComponentOfDecodedPath(encoded));
+  }
+  return std::string(lastComponentOfDecodedPath(percentDecode(encoded)));
 }
 
-std::string URL::pathExtension() const {
-  const std::string name = lastPathComponent();
-  const std::size_t dot = name.rfind('.');
-  // No dot, a dot at the end, or a leading dot that is the only one (".zip"
-  // is a hidden file's name, not an extension).
-  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return {};
-  return name.substr(dot + 1);
-}
+std::string URL::pathExtension() const { return std::string(extensionOfName(lastPathComponent())); }
 
 bool URL::hasDirectoryPath() const { return encodedPath().ends_with('/'); }
 

@@ -54,6 +54,13 @@ class URL final {
   std::string text_;
 };
 
+// The name rules of lastPathComponent and pathExtension, for a path that is
+// already decoded (a file-system representation, say): the last component
+// without trailing "/" ("/" for the root), and the extension of a name.
+// Views into the argument.
+std::string_view lastComponentOfDecodedPath(std::string_view decodedPath);
+std::string_view extensionOfName(std::string_view name);
+
 // Percent-encodes every byte except the unreserved characters
 // (A-Z a-z 0-9 - . _ ~) and the bytes in `keep`.
 std::string percentEncode(std::string_view bytes, std::string_view keep);

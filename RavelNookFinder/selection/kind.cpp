@@ -20,19 +20,22 @@ namespace ravelnook::selection {
 namespace {
 
 using platform::ResourceKey;
-using platform::UTType;
 
-// The name lower-cased for the suffix test. Only ASCII letters change: the
-// suffixes are ASCII, and no non-ASCII character lower-cases (by the Unicode
-// default case mapping) to a character that could complete one of them, so
-// the test gives the answer full case mapping would. Other bytes, valid
-// UTF-8 or not, stay as they are.
-std::string lowercasedForSuffixTest(std::string_view name) {
-  std::string lowered(name);
-  for (char& c : lowered) {
+// Whether `name` ends with `suffix` (ASCII, lower-case) when its ASCII
+// letters are lower-cased. Only ASCII letters matter: the suffixes are ASCII,
+// and no non-ASCII character lower-cases (by the Unicode default case
+// mapping) to a character that could complete one of them, so the test
+// gives the answer full case mapping would. Other bytes, valid UTF-8 or not,
+// are compared as they are.
+bool endsWithIgnoringAsciiCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char c = tail[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
   }
-  return lowered;
+  return true;
 }
 
 // Whether `c` is a prepended concatenation mark (Grapheme_Cluster_Break =
@@ -79,61 +82,60 @@ std::optional<char32_t> lastCodePoint(std::string_view text) {
 // precedes it and that byte does not end a prepended mark (which would join
 // the dot into its own character).
 bool hasArchiveSuffix(std::string_view name, std::span<const std::string_view> suffixes) {
-  const std::string lowered = lowercasedForSuffixTest(name);
   for (std::string_view suffix : suffixes) {
-    if (lowered.size() <= suffix.size() || !lowered.ends_with(suffix)) continue;
-    const std::string_view front =
-        std::string_view(lowered).substr(0, lowered.size() - suffix.size());
-    const std::optional<char32_t> before = lastCodePoint(front);
+    if (name.size() <= suffix.size() || !endsWithIgnoringAsciiCase(name, suffix)) continue;
+    // Lower-casing changes ASCII letters only, and none is a prepended mark.
+    const std::optional<char32_t> before =
+        lastCodePoint(name.substr(0, name.size() - suffix.size()));
     if (!before || !isPrepend(*before)) return true;
   }
   return false;
 }
 
-enum class Directory { kNo, kYes };
+// The flags of the item at `url`, each read by itself when first asked.
+class SingleFlagReads final : public ItemFlags {
+ public:
+  SingleFlagReads(const platform::URL& url, platform::FileMetadata& files)
+      : url_(url), files_(files) {}
+  bool isDirectory() override { return read(ResourceKey::kIsDirectory); }
+  bool isPackage() override { return read(ResourceKey::kIsPackage); }
 
-// Step 3: whether the item counts as a directory. A flag that cannot be read
-// or is left absent counts as "not a directory".
-Directory directoryTest(const platform::URL& url, platform::FileMetadata& files) {
-  if (url.hasDirectoryPath()) return Directory::kYes;
-  std::optional<bool> isDirectory;
-  const platform::Status status = files.resourceFlag(url, ResourceKey::kIsDirectory, &isDirectory);
-  return status.ok() && isDirectory.value_or(false) ? Directory::kYes : Directory::kNo;
-}
-
-// Step 4, directories only: no kind for a package, "folder" otherwise, also
-// when the flag cannot be read.
-std::optional<std::string> packageTest(const platform::URL& url, platform::FileMetadata& files) {
-  std::optional<bool> isPackage;
-  const platform::Status status = files.resourceFlag(url, ResourceKey::kIsPackage, &isPackage);
-  if (status.ok() && isPackage.value_or(false)) return std::nullopt;
-  return std::string(selection::kFolderKind);
-}
-
-// Step 7: the first of the content types the type conforms to.
-std::optional<std::string> contentKind(const UTType& type, platform::TypeDatabase& types) {
-  if (types.conforms(type, UTType::pdf())) return std::string(selection::kPdfKind);
-  if (types.conforms(type, UTType::image())) return std::string(selection::kImageKind);
-  if (types.conforms(type, UTType::movie())) return std::string(selection::kVideoKind);
-  if (types.conforms(type, UTType::audio())) return std::string(selection::kAudioKind);
-  return std::nullopt;
-}
+ private:
+  bool read(ResourceKey key) {
+    std::optional<bool> value;
+    const platform::Status status = files_.resourceFlag(url_, key, &value);
+    return status.ok() && value.value_or(false);
+  }
+  const platform::URL& url_;
+  platform::FileMetadata& files_;
+};
 
 }  // namespace
 
+std::optional<std::string_view> kindOf(const ExtensionTypes::Answer& type, ExtensionTypes& types,
+                                       std::string_view name, bool hasDirectoryPath,
+                                       ItemFlags& flags) {
+  // Step 2: a package type skips the directory checks. Steps 3 and 4: a
+  // directory is a folder unless it is a package; a flag that cannot be
+  // read, or is absent, counts as false.
+  if (!type.packageType && (hasDirectoryPath || flags.isDirectory())) {
+    if (flags.isPackage()) return std::nullopt;
+    return kFolderKind;
+  }
+  if (hasArchiveSuffix(name, archiveSuffixes)) return kArchiveKind;
+  return types.contentKind(type);
+}
+
 std::optional<std::string> kind(const platform::URL& url, platform::FileMetadata& files,
                                 platform::TypeDatabase& types) {
+  ExtensionTypes typesOfThisItem(types);
   // The extension as it stands: the database decides about its case.
-  const std::optional<UTType> type =
-      types.typeForFilenameExtension(url.pathExtension(), UTType::data());
-
-  const bool packageType = type && types.conforms(*type, UTType::package());
-  if (!packageType && directoryTest(url, files) == Directory::kYes) return packageTest(url, files);
-
-  if (hasArchiveSuffix(url.lastPathComponent(), archiveSuffixes))
-    return std::string(selection::kArchiveKind);
-  if (!type) return std::nullopt;
-  return contentKind(*type, types);
+  const ExtensionTypes::Answer& type = typesOfThisItem.lookUp(url.pathExtension());
+  SingleFlagReads flags(url, files);
+  const std::optional<std::string_view> answer =
+      kindOf(type, typesOfThisItem, url.lastPathComponent(), url.hasDirectoryPath(), flags);
+  if (!answer) return std::nullopt;
+  return std::string(*answer);
 }
 
 }  // namespace ravelnook::selection

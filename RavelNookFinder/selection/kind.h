@@ -10,6 +10,7 @@
 #include "RavelNookFinder/platform/file_metadata.h"
 #include "RavelNookFinder/platform/type_database.h"
 #include "RavelNookFinder/platform/url.h"
+#include "RavelNookFinder/selection/extension_types.h"
 
 namespace ravelnook::selection {
 
@@ -24,5 +25,23 @@ inline constexpr std::array<std::string_view, 9> archiveSuffixes = {
 // that cannot be examined is judged by its name and type alone.
 std::optional<std::string> kind(const platform::URL& url, platform::FileMetadata& files,
                                 platform::TypeDatabase& types);
+
+// The two flags as the decision list reads them, each asked at most once and
+// only when the list gets to it: true only when the flag was read and is
+// true.
+class ItemFlags {
+ public:
+  virtual ~ItemFlags() = default;
+  virtual bool isDirectory() = 0;  // only for an item whose URL has no trailing "/"
+  virtual bool isPackage() = 0;    // only for a directory
+};
+
+// The decision list after its first step, for an item named `name` whose
+// extension's type `types` answered with `type`: the one home of the
+// order of the rules, which kind() and the request's pass over the
+// selection both follow.
+std::optional<std::string_view> kindOf(const ExtensionTypes::Answer& type, ExtensionTypes& types,
+                                       std::string_view name, bool hasDirectoryPath,
+                                       ItemFlags& flags);
 
 }  // namespace ravelnook::selection

@@ -9,16 +9,12 @@
 namespace ravelnook::selection {
 namespace {
 
-constexpr std::string_view kQuarantineAttribute = "com.apple.quarantine";
-
-// Only "the item has no such attribute" means unmarked: a query that fails
-// for any other reason (the file is gone, access is refused, the volume has
-// no attributes) counts as marked, so the removal entry stays reachable.
+// A URL without a file-system path is unmarked and not queried.
 bool isMarked(const platform::URL& url, platform::FileMetadata& files) {
   const std::optional<std::string> path = url.fileSystemRepresentation();
   if (!path) return false;
   std::int64_t size = 0;
-  return !files.extendedAttributeSize(*path, kQuarantineAttribute, &size).isNotFound();
+  return countsAsMarked(files.extendedAttributeSize(*path, kQuarantineAttribute, &size));
 }
 
 }  // namespace

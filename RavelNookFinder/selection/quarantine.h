@@ -2,12 +2,21 @@
 // extended attribute the system puts on files from outside.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "RavelNookFinder/platform/file_metadata.h"
 #include "RavelNookFinder/platform/url.h"
 
 namespace ravelnook::selection {
+
+// The extended attribute that holds the mark.
+inline constexpr std::string_view kQuarantineAttribute = "com.apple.quarantine";
+
+// Whether the answer to a query for the mark means marked: only "no such
+// attribute" means unmarked, so an item whose attribute cannot be read
+// keeps the removal entry reachable.
+inline bool countsAsMarked(const platform::Status& answer) { return !answer.isNotFound(); }
 
 // True when some item of `urls` carries the mark, asking `files` about one
 // item after the other and stopping at the first marked one. Only "no such

@@ -9,6 +9,9 @@ namespace {
 // lets the caller's main loop run again.
 constexpr auto kAdvanceSlice = std::chrono::milliseconds(4);
 
+// How much of a request advance() writes at most in one call.
+constexpr std::size_t kWriteChunk = 1u << 20;
+
 }  // namespace
 
 struct ExtensionConnection::Process final {
@@ -153,8 +156,11 @@ void ExtensionConnection::begin(RequestKind kind, std::string members,
                                 std::chrono::milliseconds timeout) {
   const long long id = nextId_++;
   auto underway = std::make_unique<Underway>(id, kind, Clock::now() + timeout);
-  underway->line = "{\"id\":" + std::to_string(id) + (members.empty() ? "" : ",");
-  underway->line += members;
+  // A selection's request can be megabytes long: the members become the
+  // line in place, without a copy into fresh memory.
+  const std::string head = "{\"id\":" + std::to_string(id) + (members.empty() ? "" : ",");
+  underway->line = std::move(members);
+  underway->line.insert(0, head);
   underway->line += "}\n";
   underway->timeout = timeout;
   underway->failed = !startIfNeeded(underway->reader.exchange());
@@ -186,13 +192,18 @@ std::optional<Exchange> ExtensionConnection::advance() {
       "the extension did not answer within " + std::to_string(u.timeout.count()) + " ms";
 
   if (u.written < u.line.size()) {
+    // At most a chunk per call, so that a caller that waits only briefly
+    // is not held while a fast reader takes megabytes.
     std::string_view rest(u.line);
-    rest.remove_prefix(u.written);
+    rest = rest.substr(u.written, kWriteChunk);
+    const std::size_t offered = rest.size();
     const ChildProcess::Result result = child.writeSome(rest);
-    u.written = u.line.size() - rest.size();
+    u.written += offered - rest.size();
+    const bool more = u.written < u.line.size();
     switch (result) {
       case ChildProcess::Result::kOk:
-        break;
+        if (!more) break;
+        [[fallthrough]];  // the rest goes in later calls
       case ChildProcess::Result::kTimedOut:
         if (!exchange.pastDeadline()) return std::nullopt;
         abandon(exchange, Exchange::Outcome::kTimedOut, "the extension did not take the request");

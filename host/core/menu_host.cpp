@@ -47,8 +47,28 @@ std::optional<nlohmann::json> menuOf(nlohmann::json& reply) {
   return std::move(*menu);
 }
 
+// A request for a large selection holds a hundred thousand strings: it is
+// let go from an idle callback, not while the file manager waits for an
+// answer.
+constexpr std::size_t kReleasedLater = 1000;
+
+gboolean deleteRequest(gpointer request) {
+  delete static_cast<const MenuRequest*>(request);
+  return G_SOURCE_REMOVE;
+}
+
+void releaseRequest(const MenuRequest* request) {
+  if (request->context.selection.size() < kReleasedLater) {
+    delete request;
+  } else {
+    g_idle_add_full(G_PRIORITY_LOW, deleteRequest, const_cast<MenuRequest*>(request), nullptr);
+  }
+}
+
 bool sameAsk(const MenuRequest& a, const MenuRequest& b) {
-  return a.context == b.context && a.appearance == b.appearance;
+  // A selection can hold a hundred thousand URLs: the same request is not
+  // compared with itself.
+  return &a == &b || (a.context == b.context && a.appearance == b.appearance);
 }
 
 // The clicks of the entries one reply built go back with the request that
@@ -79,25 +99,30 @@ void MenuHost::setMenuReady(std::function<void(std::uint64_t)> menuReady) {
   menuReady_ = std::move(menuReady);
 }
 
-std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::milliseconds wait) {
+std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::milliseconds wait,
+                                             Clock::time_point asked) {
   if (!channel_.busy() && !channel_.running()) forgetProcess();
-  auto request =
-      std::make_shared<const MenuRequest>(MenuRequest{std::move(context), appearance_->name()});
+  auto request = std::shared_ptr<const MenuRequest>(
+      new MenuRequest{std::move(context), appearance_->name()}, releaseRequest);
   Slot& slot = slotFor(request->context.kind);
   if (slot.answered && sameAsk(*slot.answered, *request)) {
     slot.wanted = slot.answered;
     const bool asking = slot.asking && sameAsk(*slot.asking, *request);
     if (!asking && Clock::now() - slot.answeredAt >= options_.refreshAfter) ask(request, false);
+    g_debug("menu of kind %" G_GUINT64_FORMAT " answered from the finished reply",
+            request->context.kind);
     return display(slot.answered, slot.menu);
   }
   slot.wanted = request;
   // Asked already by an earlier call whose answer has not come: wait for that.
-  const bool asked = slot.asking && sameAsk(*slot.asking, *request);
-  const std::shared_ptr<const MenuRequest> awaited = asked ? slot.asking : request;
+  const bool askedBefore = slot.asking && sameAsk(*slot.asking, *request);
+  const std::shared_ptr<const MenuRequest> awaited = askedBefore ? slot.asking : request;
   waitingFor_ = awaited;
-  if (!asked) ask(request, false);
-  if (slot.answered != awaited && slot.asking == awaited) {
-    channel_.settle(wait, [&slot, &awaited] { return slot.answered == awaited; });
+  if (!askedBefore) ask(request, false);
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(asked + wait - Clock::now());
+  if (slot.answered != awaited && slot.asking == awaited && left.count() > 0) {
+    channel_.settle(left, [&slot, &awaited] { return slot.answered == awaited; });
   }
   waitingFor_.reset();
   if (slot.answered != awaited) return std::nullopt;
@@ -162,6 +187,8 @@ void MenuHost::answered(const std::shared_ptr<const MenuRequest>& request, nlohm
   slot.menu = std::move(menu);
   slot.answeredAt = Clock::now();
   if (unchanged || waitingFor_ == request) return;
+  g_debug("the reply for the menu of kind %" G_GUINT64_FORMAT " (%zu items) came late: announced",
+          request->context.kind, request->context.selection.size());
   if (menuReady_) menuReady_(request->context.kind);
 }
 

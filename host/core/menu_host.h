@@ -69,7 +69,11 @@ class MenuHost final : public std::enable_shared_from_this<MenuHost> {
   // announced through `menuReady` when it arrives), and none when the
   // folder is outside the extension's monitored directories, when the
   // extension fails (it is restarted at the next request) or refuses.
-  std::optional<DisplayMenu> menuFor(MenuContext context, std::chrono::milliseconds wait);
+  // `wait` counts from `asked`, when the file manager's question began, so
+  // that gathering a large selection uses up the wait instead of adding to it.
+  std::optional<DisplayMenu> menuFor(
+      MenuContext context, std::chrono::milliseconds wait,
+      std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now());
 
   // The file manager asked for a menu of `kind` that has nothing to ask the
   // extension about (nothing selected, items that are not local files): a

@@ -2,11 +2,22 @@
 
 #include <glib.h>
 
-#include <algorithm>
-
 namespace ravelnook::host::core {
 namespace {
 
+// The bytes a JSON string cannot hold as they are, and those that may start
+// an invalid UTF-8 sequence, which need a closer look.
+struct ByteClasses final {
+  bool special[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 0x20; ++c) special[c] = true;
+    special[static_cast<unsigned char>('"')] = special[static_cast<unsigned char>('\\')] = true;
+    for (int c = 0x80; c < 0x100; ++c) special[c] = true;
+  }
+};
+constexpr ByteClasses kClasses;
+
+// Appends valid UTF-8 `text`, escaping what JSON requires.
 void appendValid(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t start = 0;
@@ -64,10 +75,14 @@ std::size_t estimatedSize(const MenuContext& context) {
 
 void appendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
-  // File URLs are ASCII (GIO escapes everything else): they take the fast path.
-  const bool ascii = std::none_of(text.begin(), text.end(),
-                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (ascii || g_utf8_validate_len(text.data(), text.size(), nullptr)) {
+  // File URLs are plain ASCII (GIO escapes everything else): one pass finds
+  // that nothing needs escaping.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  while (i < text.size() && !kClasses.special[bytes[i]]) ++i;
+  if (i == text.size()) {
+    out.append(text);
+  } else if (g_utf8_validate_len(text.data(), text.size(), nullptr)) {
     appendValid(out, text);
   } else {
     g_autofree char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));

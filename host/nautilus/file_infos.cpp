@@ -3,9 +3,11 @@
 namespace ravelnook::nautilus {
 
 std::optional<host::core::MenuContext> itemsContext(GList* files) {
-  host::core::SelectionBuilder selection(g_list_length(files));
+  host::core::SelectionBuilder selection;
   for (GList* l = files; l != nullptr; l = l->next) {
-    auto* info = NAUTILUS_FILE_INFO(l->data);
+    // The file manager passes only its file-info objects: a checked cast per
+    // item would cost a type lookup a hundred thousand times.
+    auto* info = static_cast<NautilusFileInfo*>(l->data);
     g_autofree char* uri = nautilus_file_info_get_uri(info);
     if (uri == nullptr || !selection.add(uri, nautilus_file_info_is_directory(info))) {
       return std::nullopt;

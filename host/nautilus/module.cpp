@@ -60,14 +60,15 @@ GList* guarded(Ask ask) {
   return nullptr;
 }
 
-GList* itemsFor(std::uint64_t kind, std::optional<MenuContext> context) {
+GList* itemsFor(std::uint64_t kind, std::optional<MenuContext> context,
+                std::chrono::steady_clock::time_point asked) {
   auto& host = theHost();
   if (!host) return nullptr;
   if (!context) {
     host->noMenuFor(kind);
     return nullptr;
   }
-  auto menu = host->menuFor(std::move(*context), kReplyWait);
+  auto menu = host->menuFor(std::move(*context), kReplyWait, asked);
   return menu ? ravelnook::nautilus::makeMenuItems(*menu) : nullptr;
 }
 
@@ -91,16 +92,19 @@ struct RavelNookMenuProviderClass {
 
 static GList* ravelnook_menu_provider_get_file_items(NautilusMenuProvider* /*provider*/,
                                                      GList* files) {
-  return guarded([files] {
-    return itemsFor(ravelnook::host::core::kMenuForItems, ravelnook::nautilus::itemsContext(files));
+  const auto asked = std::chrono::steady_clock::now();
+  return guarded([files, asked] {
+    return itemsFor(ravelnook::host::core::kMenuForItems, ravelnook::nautilus::itemsContext(files),
+                    asked);
   });
 }
 
 static GList* ravelnook_menu_provider_get_background_items(NautilusMenuProvider* /*provider*/,
                                                            NautilusFileInfo* current_folder) {
-  return guarded([current_folder] {
+  const auto asked = std::chrono::steady_clock::now();
+  return guarded([current_folder, asked] {
     return itemsFor(ravelnook::host::core::kMenuForContainer,
-                    ravelnook::nautilus::backgroundContext(current_folder));
+                    ravelnook::nautilus::backgroundContext(current_folder), asked);
   });
 }
 

@@ -6,7 +6,9 @@
 // press, to look for accelerators), and it has no signal to make it ask
 // again, so each question waits a little for its reply; a later reply
 // answers the next question for the same selection. Thunar has no separator
-// items: separators are stand-in rows.
+// items: separators are stand-in rows. Thunar 4.18 also makes an enabled
+// menu row of every item, whatever its "sensitive" property says: the rows
+// of insensitive items are made insensitive here when they are shown.
 #include <gtk/gtk.h>
 extern "C" {
 #include <thunarx/thunarx.h>
@@ -14,6 +16,7 @@ extern "C" {
 
 #include <chrono>
 #include <memory>
+#include <unordered_set>
 
 #include "host/gtk3/module_host.h"
 
@@ -40,6 +43,63 @@ struct ThunarItems final {
     g_object_unref(menu);
   }
 };
+
+// The insensitive items of ours that are alive, and the rows Thunar made of
+// them: each row's "activate" handler is thunarx_menu_item_activate with the
+// item as its data.
+std::unordered_set<gpointer>& insensitiveItems() {
+  static std::unordered_set<gpointer> items;
+  return items;
+}
+
+void forgetItem(gpointer /*data*/, GObject* gone) { insensitiveItems().erase(gone); }
+
+void noteInsensitiveItems(GList* items) {
+  for (GList* l = items; l != nullptr; l = l->next) {
+    auto* item = THUNARX_MENU_ITEM(l->data);
+    if (!thunarx_menu_item_get_sensitive(item) && insensitiveItems().insert(item).second)
+      g_object_weak_ref(G_OBJECT(item), forgetItem, nullptr);
+    ThunarxMenu* menu = nullptr;
+    g_object_get(item, "menu", &menu, nullptr);
+    if (menu != nullptr) {
+      GList* children = thunarx_menu_get_items(menu);
+      noteInsensitiveItems(children);
+      thunarx_menu_item_list_free(children);
+      g_object_unref(menu);
+    }
+  }
+}
+
+GList* noted(GList* items) {
+  noteInsensitiveItems(items);
+  return items;
+}
+
+gboolean onRowMapped(GSignalInvocationHint* /*hint*/, guint count, const GValue* values,
+                     gpointer /*data*/) {
+  if (count < 1 || !G_VALUE_HOLDS_OBJECT(&values[0]) || insensitiveItems().empty()) return TRUE;
+  GObject* row = static_cast<GObject*>(g_value_get_object(&values[0]));
+  if (row == nullptr || !GTK_IS_MENU_ITEM(row)) return TRUE;
+  for (gpointer item : insensitiveItems()) {
+    if (g_signal_handler_find(row, GSignalMatchType(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0,
+                              0, nullptr, reinterpret_cast<gpointer>(thunarx_menu_item_activate),
+                              item) != 0) {
+      gtk_widget_set_sensitive(GTK_WIDGET(row), FALSE);
+      break;
+    }
+  }
+  return TRUE;  // stay installed
+}
+
+void mendRowSensitivity() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  static gpointer widgetClass = g_type_class_ref(GTK_TYPE_WIDGET);
+  (void)widgetClass;
+  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onRowMapped, nullptr,
+                             nullptr);
+}
 
 // Thunar drops an idle provider object after a while and makes a new one on
 // the next question, so everything lives in the module, not the provider.
@@ -69,7 +129,8 @@ static GList* ravelnook_thunar_provider_get_file_menu_items(ThunarxMenuProvider*
         [](gpointer info) {
           return thunarx_file_info_is_directory(THUNARX_FILE_INFO(info)) == TRUE;
         });
-    return theHost()->items(core::kMenuForItems, std::move(context), kReplyWait, ThunarItems{});
+    return noted(
+        theHost()->items(core::kMenuForItems, std::move(context), kReplyWait, ThunarItems{}));
   });
 }
 
@@ -80,8 +141,8 @@ static GList* ravelnook_thunar_provider_get_folder_menu_items(ThunarxMenuProvide
     if (!theHost()) return nullptr;
     auto context =
         ravelnook::gtk3::folderContext(folder ? thunarx_file_info_get_uri(folder) : nullptr);
-    return theHost()->items(core::kMenuForContainer, std::move(context), kReplyWait,
-                            ThunarItems{});
+    return noted(theHost()->items(core::kMenuForContainer, std::move(context), kReplyWait,
+                                  ThunarItems{}));
   });
 }
 
@@ -105,6 +166,7 @@ extern "C" G_MODULE_EXPORT void thunar_extension_initialize(ThunarxProviderPlugi
   thunarx_provider_plugin_set_resident(plugin, TRUE);
   ravelnook_thunar_provider_register_type(plugin);
   if (!theHost()) theHost() = std::make_unique<ModuleHost>([](std::uint64_t) {});
+  mendRowSensitivity();
 }
 
 extern "C" G_MODULE_EXPORT void thunar_extension_shutdown(void) {}

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "linux/defaults/nesting_limit.h"
+#include "linux/defaults/property_list_bounds.h"
 
 namespace ravelnook::linuxplatform {
 namespace {
@@ -70,14 +70,14 @@ Status parsePropertyList(std::string_view bytes, PropertyList* out) {
   PropertyListFormat format;
   if (plist_is_binary(bytes.data(), length)) {
     format = PropertyListFormat::kBinary;
-    if (!binaryNestingWithin(bytes, kMaxPropertyListNesting)) {
-      return Status::IOError("not a property list, or nested too deeply");
+    if (!binaryWithinBounds(bytes, kPropertyListBounds)) {
+      return Status::IOError("not a property list, or nested too deeply or too large once expanded");
     }
     plist_from_bin(bytes.data(), length, &node);
   } else {
     format = PropertyListFormat::kXML;
-    if (!xmlNestingWithin(bytes, kMaxPropertyListNesting)) {
-      return Status::IOError("property list nested too deeply");
+    if (!xmlWithinBounds(bytes, kPropertyListBounds)) {
+      return Status::IOError("property list nested too deeply or with too many values");
     }
     plist_from_xml(bytes.data(), length, &node);
   }

@@ -33,7 +33,8 @@ struct PropertyList final {
 
 // Parses `bytes` as a binary ("bplist00") or XML property list whose top
 // level is a dictionary. IOError when it is neither, when the top level is
-// another type, or when containers nest deeper than kMaxPropertyListNesting.
+// another type, or when it is outside kPropertyListBounds (too deeply
+// nested, or a tree too large once shared references are copied).
 platform::Status parsePropertyList(std::string_view bytes, PropertyList* out);
 
 // Opens and parses the regular file at `path` afresh. NotFound when there is

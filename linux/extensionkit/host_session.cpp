@@ -47,8 +47,9 @@ class HostSession::Controller final : public platform::FinderSyncController {
     session_.directoryURLs_ = std::move(urls);
   }
   std::set<platform::URL> directoryURLs() const override { return session_.directoryURLs_; }
-  std::optional<std::vector<platform::URL>> selectedItemURLs() override {
-    return session_.context_.selection;
+  const std::vector<platform::URL>* selectedItemURLs() override {
+    const auto& selection = session_.context_.selection;
+    return selection ? &*selection : nullptr;
   }
   std::optional<platform::URL> targetedURL() override { return session_.context_.target; }
 

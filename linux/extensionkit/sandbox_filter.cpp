@@ -50,8 +50,8 @@ int resolve(const RefusedCall& call) {
 }
 
 // The fcntl commands that take, test or release a lock or a lease.
-constexpr int kLockCommands[] = {F_GETLK,      F_SETLK,      F_SETLKW,  F_OFD_GETLK,
-                                 F_OFD_SETLK,  F_OFD_SETLKW, F_SETLEASE};
+constexpr int kLockCommands[] = {F_GETLK,     F_SETLK,      F_SETLKW,  F_OFD_GETLK,
+                                 F_OFD_SETLK, F_OFD_SETLKW, F_SETLEASE};
 
 platform::Status addRule(scmp_filter_ctx context, const RefusedCall& call, int number) {
   const uint32_t action = SCMP_ACT_ERRNO(static_cast<uint16_t>(call.error));
@@ -63,7 +63,8 @@ platform::Status addRule(scmp_filter_ctx context, const RefusedCall& call, int n
     case Refusal::kProcessNotThread: {
       scmp_datum_t mask = CLONE_THREAD;
       if (kLeakCheckerTraces) mask |= CLONE_UNTRACED;
-      if (int r = seccomp_rule_add(context, action, number, 1, SCMP_A0(SCMP_CMP_MASKED_EQ, mask, 0));
+      if (int r =
+              seccomp_rule_add(context, action, number, 1, SCMP_A0(SCMP_CMP_MASKED_EQ, mask, 0));
           r != 0) {
         return failure(what, r);
       }

@@ -21,9 +21,9 @@
 namespace ravelnook::extensionkit {
 
 enum class Refusal {
-  kAlways,             // every call
-  kProcessNotThread,   // clone without CLONE_THREAD
-  kLockCommand,        // fcntl with a lock or lease command
+  kAlways,            // every call
+  kProcessNotThread,  // clone without CLONE_THREAD
+  kLockCommand,       // fcntl with a lock or lease command
 };
 
 struct RefusedCall final {

@@ -31,8 +31,8 @@ std::string parentOf(const std::string& path) {
 }
 
 bool isInside(const std::string& path, const std::string& folder) {
-  return path == folder || (path.size() > folder.size() && path.starts_with(folder) &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ platform::Status checkHomeFolder(const std::string& home) {
                                      " is not an existing folder; refusing to grant it");
   }
   if (*real == "/") {
-    return platform::Status::IOError("the home folder " + home +
-                                     " is the root folder; refusing to grant the whole file system");
+    return platform::Status::IOError(
+        "the home folder " + home + " is the root folder; refusing to grant the whole file system");
   }
   return platform::Status::OK();
 }

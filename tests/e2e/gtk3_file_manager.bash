@@ -71,7 +71,7 @@ x key Escape
 
 step "menu of the selected file"
 open_items_menu items-menu "Share_via link" "Image tools" "Rotate" "New note here" "RavelNook Settings…"
-check_items "$out/items-menu.json" 'items["Share_via link"]["sensitive"] and items["Image tools"]["role"] == "menu" and items["Rotate"]["in"] == "Image tools"' \
+check_items "$out/items-menu.json" 'items["Share_via link"]["sensitive"] and not items["Only a label"]["sensitive"] and items["Image tools"]["role"] == "menu" and items["Rotate"]["in"] == "Image tools"' \
   "an entry has the wrong sensitivity or the submenu is not one"
 "$python" - "$out/items-menu.json" "$separator" <<'PY' || fail "no $separator separator after Share_via link (see $out/items-menu.json)"
 import json, sys

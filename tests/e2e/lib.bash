@@ -129,6 +129,7 @@ EOF
 [
   {"title": "Share_via link", "action": "shareLink", "symbol": "square.and.arrow.up", "onBackground": false},
   {"title": "-", "onBackground": false},
+  {"title": "Only a label", "onBackground": false},
   {"title": "Image tools", "onBackground": false, "onlyKind": "image",
    "children": [{"title": "Rotate", "action": "rotate", "onBackground": false}]},
   {"title": "New note here", "action": "newNote", "onBackground": true},

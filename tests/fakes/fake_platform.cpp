@@ -28,9 +28,9 @@ void FakeFinderSyncController::setDirectoryURLs(std::set<URL> urls) {
   directories_ = std::move(urls);
 }
 
-std::optional<std::vector<URL>> FakeFinderSyncController::selectedItemURLs() {
+const std::vector<URL>* FakeFinderSyncController::selectedItemURLs() {
   ++selectedItemURLsCalls;
-  return selection;
+  return selection ? &*selection : nullptr;
 }
 
 std::optional<URL> FakeFinderSyncController::targetedURL() {
@@ -213,6 +213,7 @@ std::optional<platform::UTType> FakeTypeDatabase::typeForFilenameExtension(
 }
 
 bool FakeTypeDatabase::conforms(const platform::UTType& type, const platform::UTType& other) {
+  ++conformanceQueries;
   if (type == other) return true;
   auto found = supertypes_.find(type.identifier());
   return found != supertypes_.end() && found->second.contains(other.identifier());

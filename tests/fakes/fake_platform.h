@@ -45,7 +45,7 @@ class FakeFinderSyncController final : public platform::FinderSyncController {
 
   void setDirectoryURLs(std::set<platform::URL> urls) override;
   std::set<platform::URL> directoryURLs() const override { return directories_; }
-  std::optional<std::vector<platform::URL>> selectedItemURLs() override;
+  const std::vector<platform::URL>* selectedItemURLs() override;
   std::optional<platform::URL> targetedURL() override;
 
  private:
@@ -202,6 +202,7 @@ class FakeTypeDatabase final : public platform::TypeDatabase {
     std::string supertype;
   };
   std::vector<Lookup> lookups;
+  int conformanceQueries = 0;  // conforms() calls
 
   std::optional<platform::UTType> typeForFilenameExtension(
       std::string_view extension, const platform::UTType& supertype) override;

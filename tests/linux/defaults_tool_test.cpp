@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -182,12 +183,13 @@ TEST_F(DefaultsToolTest, ReplacesTheFileAtomically) {
   EXPECT_EQ(stillThere, original);
   ::close(held);
   EXPECT_EQ(after.st_mode & 0777, 0640u) << "the file's mode is kept";
-  // No temporary file is left behind.
+  // No temporary file is left behind; the writers' lock file stays.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     names.push_back(entry.path().filename());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"local.ravelnook.plist"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".lock", "local.ravelnook.plist"}));
 }
 
 TEST_F(DefaultsToolTest, WritersAtTheSameTimeKeepEveryKey) {
@@ -257,7 +259,42 @@ TEST_F(DefaultsToolTest, RefusesValuesAndNamesItCannotStoreSafely) {
   expectOneLineError(tool({"write", "d", "k", "-string", "bell\a"}));
   expectOneLineError(tool({"write", "d", "k", "-data-file", home / "missing"}));
   expectOneLineError(tool({"write", "d", "k", "-data-file", home.path()}));
+  expectOneLineError(tool({"write", "d", "k", "-string-file", "-"}, std::string("a\0b", 3)));
+  expectOneLineError(tool({"write", "d", "k", "-string-file", "-"}, "\xc3\x28"));
+  expectOneLineError(tool({"write", "d", "k", "-string-file", home.path()}));
+  // A key that is not UTF-8 would make an XML file unreadable for everyone.
+  expectOneLineError(tool({"write", "d", "\xff", "-string", "v"}));
+  expectOneLineError(tool({"write", "d", "\xed\xa0\x80", "-data", "00"}));
   EXPECT_FALSE(std::filesystem::exists(path("d")));
+  ASSERT_EQ(tool({"write", "d", "k", "-string", "v"}).exitStatus, 0);
+  expectOneLineError(tool({"read", "d", "\xff"}));
+  expectOneLineError(tool({"delete", "d", "\xff"}));
+}
+
+TEST_F(DefaultsToolTest, StringFileReadsATextWithoutItsFinalLineFeed) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"a token piped in", "s3cr\xc3\xa9t\n", "s3cr\xc3\xa9t"},
+      {"without a line feed", "s3cret", "s3cret"},
+      {"only the last line feed goes", "line\n\n", "line\n"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(tool({"write", "local.ravelnook", "ravelNookLinkToken", "-string-file", "-"}, c.input)
+                  .exitStatus,
+              0);
+    EXPECT_EQ(domain("local.ravelnook")->stringForKey("ravelNookLinkToken"), c.stored);
+    writeFile(home / "token", c.input);
+    ASSERT_EQ(
+        tool({"write", "local.ravelnook", "fromFile", "-string-file", home / "token"}).exitStatus,
+        0);
+    EXPECT_EQ(domain("local.ravelnook")->stringForKey("fromFile"), c.stored);
+  }
 }
 
 TEST_F(DefaultsToolTest, CommandLinesOutsideTheUsageExitWithTwo) {

@@ -83,11 +83,50 @@ TEST_F(MenuCommand, ExitStatusSaysValidInvalidOrUsage) {
   }
 }
 
+TEST_F(MenuCommand, ChecksTheCompanionsFileWithItsActions) {
+  const auto good = menu({"check", write("menu.json", R"({"menu": [
+      {"title": "Zip", "action": "zip", "onBackground": false}],
+      "actions": {"zip": {"run": ["zip", "-r", "{target}/a.zip", "{paths}"]}}})")});
+  EXPECT_EQ(good.exitStatus, 0) << good.out;
+  EXPECT_NE(good.out.find("\"menu\": valid menu description."), std::string::npos) << good.out;
+
+  const auto bad = menu({"check", write("bad.json", R"({"menu": [
+      {"title": "Zip", "action": "zip", "onBackground": false}], "actions": {}})")});
+  EXPECT_EQ(bad.exitStatus, 1);
+  EXPECT_NE(bad.out.find("the menu sends the action \"zip\""), std::string::npos) << bad.out;
+}
+
 TEST_F(MenuCommand, UnreadableFileIsOneLineAndStatusTwo) {
   const auto result = menu({"check", (root_ / "missing.json").string()});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.err, "ravelnook-menu: cannot read " + (root_ / "missing.json").string() +
                             ": No such file or directory\n");
+}
+
+TEST_F(MenuCommand, AFolderADeviceOrAnOversizedInputIsAUsageErrorOfOneLine) {
+  const std::string large = (root_ / "large.json").string();
+  fs::resize_file(write("large.json", "["), (16u << 20) + 1);  // sparse, never read
+  const std::string files = (root_ / "files").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"check", "/"}, "", "cannot read /: it is a folder, not a file"},
+      {{"explain", "/", "--background", files}, "", "cannot read /: it is a folder, not a file"},
+      {{"check", "/dev/zero"}, "", "cannot read /dev/zero: it is a device, not a file"},
+      {{"check", large}, "", "cannot read " + large + ": larger than 16 MiB"},
+      {{"check", "-"},
+       std::string((16u << 20) + 1, ' '),
+       "cannot read standard input: larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    const auto result = menu(c.arguments, c.input);
+    EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.err, "ravelnook-menu: " + c.error + "\n");
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 TEST_F(MenuCommand, ReadsStandardInput) {

@@ -39,7 +39,8 @@ TEST_F(PreferenceFolderRule, GoesOnTheNearestFolderThatExistsAndNeverAboveTheCon
       {"/defaults-that-is-not-there", std::nullopt},
       {"relative/defaults", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(preferenceFolderRule(c.defaults, home), c.rule) << c.defaults;
+  for (const Case& c : cases)
+    EXPECT_EQ(preferenceFolderRule(c.defaults, home), c.rule) << c.defaults;
   // Without a home, a folder missing below it gets no rule.
   EXPECT_EQ(preferenceFolderRule(home + "/.config/defaults", ""), std::nullopt);
 }

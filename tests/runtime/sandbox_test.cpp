@@ -53,11 +53,10 @@ TEST_F(Sandbox, ReadingWorksBelowHomeAndThePreferencesAndNowhereElse) {
                                     "/etc/passwd"};
   json selection = json::array();
   for (const std::string& path : paths) selection.push_back(fileURL(path));
-  EXPECT_EQ(
-      titles({{"op", "menu"}, {"kind", 0}, {"selection", selection}}),
-      (std::vector<std::string>{"read " + inHome + ": ok", "read " + preferences + ": ok",
-                                "read /usr/share/mime/mime.cache: ok",
-                                "read " + outside + ": EACCES", "read /etc/passwd: EACCES"}));
+  EXPECT_EQ(titles({{"op", "menu"}, {"kind", 0}, {"selection", selection}}),
+            (std::vector<std::string>{"read " + inHome + ": ok", "read " + preferences + ": ok",
+                                      "read /usr/share/mime/mime.cache: ok",
+                                      "read " + outside + ": EACCES", "read /etc/passwd: EACCES"}));
 }
 
 TEST_F(Sandbox, NothingCanBeWrittenInHomeOrTmpAndNoTcpOrOutsideSignal) {
@@ -101,16 +100,17 @@ TEST_F(Sandbox, RefusesEveryCallItHasNoUseForWithAnErrorAndKeepsWhatItNeeds) {
     expect(call, "EPERM");
   }
   if (!kSanitizedBuild) expect("ptrace", "EPERM");
-  for (const char* call : {"process_vm_readv", "process_vm_writev", "bpf", "perf_event_open",
-                           "io_uring_setup", "keyctl", "add_key", "flock", "fcntl F_SETLK",
-                           "fcntl F_OFD_SETLK", "fcntl F_SETLEASE"}) {
+  for (const char* call :
+       {"process_vm_readv", "process_vm_writev", "bpf", "perf_event_open", "io_uring_setup",
+        "keyctl", "add_key", "flock", "fcntl F_SETLK", "fcntl F_OFD_SETLK", "fcntl F_SETLEASE"}) {
     expect(call, "EPERM");
   }
   expect("fcntl F_GETFL", "ok");
-  for (const char* call : {"chmod", "fchmod", "fchmodat", "fchmodat2", "chown", "fchown",
-                           "lchown", "fchownat", "utime", "utimes", "futimesat", "utimensat",
-                           "setxattr", "lsetxattr", "fsetxattr", "setxattrat", "removexattr",
-                           "lremovexattr", "fremovexattr", "removexattrat"}) {
+  for (const char* call :
+       {"chmod",      "fchmod",      "fchmodat",     "fchmodat2",    "chown",
+        "fchown",     "lchown",      "fchownat",     "utime",        "utimes",
+        "futimesat",  "utimensat",   "setxattr",     "lsetxattr",    "fsetxattr",
+        "setxattrat", "removexattr", "lremovexattr", "fremovexattr", "removexattrat"}) {
     expect(call, "EPERM");
   }
   expect("getxattr", "ok");
@@ -119,11 +119,10 @@ TEST_F(Sandbox, RefusesEveryCallItHasNoUseForWithAnErrorAndKeepsWhatItNeeds) {
   host::ConnectionOptions options = extensionOptions(tree_);
   options.executable = SANDBOX_PROBE_EXE;
   host::ExtensionConnection connection(options);
-  host::Exchange exchange =
-      connection.send({{"op", "menu"},
-                       {"kind", 2},
-                       {"selection", json::array({fileURL(readable)})},
-                       {"target", fileURL(tree_.root() + "/outside", true)}});
+  host::Exchange exchange = connection.send({{"op", "menu"},
+                                             {"kind", 2},
+                                             {"selection", json::array({fileURL(readable)})},
+                                             {"target", fileURL(tree_.root() + "/outside", true)}});
   ASSERT_TRUE(exchange.ok()) << exchange.error;
   std::vector<std::string> got;
   for (const json& item : exchange.reply["menu"]["items"]) got.push_back(item["title"]);

@@ -99,7 +99,7 @@ class ReportingPrincipal final : public platform::FinderSync {
         "appearance " +
             platform::sharedApplication().effectiveAppearanceBestMatch(names).value_or("none"),
         "selection " +
-            std::to_string(finder.selectedItemURLs().value_or(std::vector<platform::URL>{}).size()),
+            std::to_string(finder.selectedItemURLs() ? finder.selectedItemURLs()->size() : 0),
         "target " + (finder.targetedURL() ? finder.targetedURL()->absoluteString() : "none"),
         "screens " + std::to_string(windows.screenFrames().size()),
         "mouse " + std::to_string(static_cast<int>(windows.mouseLocation().x)),

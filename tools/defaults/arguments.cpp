@@ -6,7 +6,8 @@ namespace ravelnook::defaultstool {
 
 std::string_view usageText() {
   return R"(usage: ravelnook-defaults read DOMAIN [KEY]
-       ravelnook-defaults write DOMAIN KEY (-string TEXT | -data HEX | -data-file FILE)
+       ravelnook-defaults write DOMAIN KEY (-string TEXT | -string-file FILE |
+                                            -data HEX | -data-file FILE)
        ravelnook-defaults delete DOMAIN [KEY]
        ravelnook-defaults --help | --version
 
@@ -21,7 +22,10 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/defaults/DOMAIN.plist, XML or binary.
                       added (so `read D K > f` and `write D K -data-file f`
                       round-trip); numbers, booleans (1 or 0) and dates as
                       text; arrays and dictionaries as an XML property list
-  write DOMAIN KEY    stores a string (-string TEXT), or data given as hex
+  write DOMAIN KEY    stores a string given on the command line (-string TEXT)
+                      or read from a file (-string-file FILE, without one
+                      final line feed; "-" reads standard input, so a secret
+                      never appears in a command line), or data given as hex
                       digits (-data 48656c6c6f) or read from a file
                       (-data-file FILE; "-" reads standard input). Every other
                       key and the file's format are kept; a new domain is
@@ -30,11 +34,13 @@ ${XDG_CONFIG_HOME:-$HOME/.config}/defaults/DOMAIN.plist, XML or binary.
                       renamed), so a reader never sees a partial file. A file
                       that does not parse as a property list dictionary is
                       never overwritten. Two writers at once take turns (a
-                      lock on the folder), so neither loses the other's key.
+                      lock on the folder's .lock file, waited for at most 3
+                      seconds), so neither loses the other's key.
   delete DOMAIN KEY   removes one key, keeping the rest as write does
-  delete DOMAIN       removes the domain's file
+  delete DOMAIN       removes the domain's file (under the same lock)
 
 DOMAIN must name a file in the folder: not empty, "." or "..", and without "/".
+Keys and strings must be UTF-8.
 Exit status: 0 on success; 1 on an error (a missing domain or key included),
 with a one-line message on standard error; 2 for a command line not shown above.
 )";
@@ -73,7 +79,9 @@ std::optional<Command> parseArguments(int argc, const char* const* argv, std::st
   }
   if (verb == "write") {
     if (args.size() != 5) {
-      *error = "write takes a domain, a key, and one of -string, -data, -data-file with its value";
+      *error =
+          "write takes a domain, a key, and one of -string, -string-file, -data, -data-file with "
+          "its value";
       return std::nullopt;
     }
     command.verb = Verb::kWrite;
@@ -82,12 +90,14 @@ std::optional<Command> parseArguments(int argc, const char* const* argv, std::st
     const std::string& option = args[3];
     if (option == "-string") {
       command.source = ValueSource::kString;
+    } else if (option == "-string-file") {
+      command.source = ValueSource::kStringFile;
     } else if (option == "-data") {
       command.source = ValueSource::kHex;
     } else if (option == "-data-file") {
       command.source = ValueSource::kFile;
     } else {
-      *error = "unknown value type " + option + " (use -string, -data or -data-file)";
+      *error = "unknown value type " + option + " (use -string, -string-file, -data or -data-file)";
       return std::nullopt;
     }
     command.value = args[4];

@@ -8,7 +8,7 @@
 namespace ravelnook::defaultstool {
 
 enum class Verb { kHelp, kVersion, kRead, kWrite, kDelete };
-enum class ValueSource { kString, kHex, kFile };
+enum class ValueSource { kString, kStringFile, kHex, kFile };
 
 struct Command final {
   Verb verb = Verb::kHelp;

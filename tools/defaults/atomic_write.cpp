@@ -1,10 +1,11 @@
 #include "tools/defaults/atomic_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -40,19 +41,36 @@ Status syncFolder(const std::string& folder) {
   return result == 0 ? Status::OK() : failure(folder, error);
 }
 
-}  // namespace
+// The temporary file's name: "." + the file's name + "." + six letters or
+// digits (mkostemp's). A domain's own file ends in ".plist", which no
+// temporary name does.
+constexpr std::string_view kTemporaryFileSuffix = ".plist.";
+constexpr std::size_t kRandomLetters = 6;
 
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+bool isTemporaryName(std::string_view name) {
+  if (name.size() < 1 + kTemporaryFileSuffix.size() + kRandomLetters || name.front() != '.') {
+    return false;
+  }
+  const std::string_view random = name.substr(name.size() - kRandomLetters);
+  for (char c : random) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return name.substr(0, name.size() - kRandomLetters).ends_with(kTemporaryFileSuffix);
 }
 
-Status FolderLock::acquire(const std::string& folder) {
-  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return failure(folder, errno);
-  while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) return failure(folder, errno);
+}  // namespace
+
+int removeAbandonedTemporaries(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (isTemporaryName(entry->d_name) && ::unlinkat(::dirfd(listing), entry->d_name, 0) == 0) {
+      ++removed;
+    }
   }
-  return Status::OK();
+  ::closedir(listing);
+  return removed;
 }
 
 Status makeFolders(const std::string& folder) {

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "RavelNookFinder/text/input_rules.h"
 #include "linux/defaults/domain_name.h"
 #include "tools/defaults/atomic_write.h"
+#include "tools/defaults/folder_lock.h"
 #include "tools/defaults/value_text.h"
 
 namespace ravelnook::defaultstool {
@@ -47,12 +49,17 @@ Status loadForChange(const DomainFile& domain, bool mayCreate, PropertyList* lis
     return Status::OK();
   }
   if (status.isNotFound()) return Status::NotFound("domain " + domain.name + " does not exist");
-  if (!status.ok()) return Status::IOError(status.message() + "; not changed", status.errorNumber());
+  if (!status.ok())
+    return Status::IOError(status.message() + "; not changed", status.errorNumber());
   return Status::OK();
 }
 
 Status store(const DomainFile& domain, const PropertyList& list,
              const std::vector<std::string>& keys, std::optional<mode_t> mode) {
+  // A key that is not UTF-8 would make the XML unreadable for every reader.
+  for (const std::string& key : keys) {
+    if (!text::isValidUtf8(key)) return Status::IOError("a key is not valid UTF-8");
+  }
   const std::string bytes = serialize(list.root.get(), list.format);
   if (bytes.empty()) return Status::IOError("cannot encode domain " + domain.name);
   if (bytes.size() > linuxplatform::kMaxPropertyListBytes) {

@@ -17,11 +17,12 @@
 #include "linux/defaults/domain_name.h"
 #include "linux/defaults/property_list_file.h"
 #include "linux/platform/linux_platform.h"
+#include "ravelnook/version.h"
 #include "tools/defaults/arguments.h"
 #include "tools/defaults/atomic_write.h"
 #include "tools/defaults/domain_store.h"
+#include "tools/defaults/folder_lock.h"
 #include "tools/defaults/value_text.h"
-#include "ravelnook/version.h"
 
 namespace ravelnook::defaultstool {
 namespace {
@@ -130,24 +131,41 @@ int readDataFile(const std::string& name, std::string* bytes) {
   return failed;
 }
 
-// The new value of a write, or a failed exit status.
-int makeValue(const Command& command, PlistPtr* value) {
+// A string value as libplist stores it: UTF-8, without NUL (its strings
+// end at the first one).
+int checkText(const std::string& string) {
+  if (!text::isValidUtf8(string)) return fail("the string is not valid UTF-8");
+  if (string.find('\0') != std::string::npos) return fail("the string holds a NUL byte");
+  return 0;
+}
+
+// The new value of a write, or a failed exit status. `text` is the string
+// value, for a string.
+int makeValue(const Command& command, PlistPtr* value, std::string* string) {
   std::string bytes;
   switch (command.source) {
     case ValueSource::kString:
-      if (!text::isValidUtf8(command.value)) return fail("the string is not valid UTF-8");
-      value->reset(plist_new_string(command.value.c_str()));
-      return 0;
+      *string = command.value;
+      break;
+    case ValueSource::kStringFile:
+      if (int failed = readDataFile(command.value, string)) return failed;
+      // What `echo` or an editor adds after the last line is not part of
+      // the text.
+      if (string->ends_with('\n')) string->pop_back();
+      break;
     case ValueSource::kHex:
       if (!parseHex(command.value, &bytes)) {
         return fail("-data takes an even number of hex digits, such as 48656c6c6f");
       }
-      break;
+      value->reset(plist_new_data(bytes.data(), bytes.size()));
+      return 0;
     case ValueSource::kFile:
       if (int failed = readDataFile(command.value, &bytes)) return failed;
-      break;
+      value->reset(plist_new_data(bytes.data(), bytes.size()));
+      return 0;
   }
-  value->reset(plist_new_data(bytes.data(), bytes.size()));
+  if (int failed = checkText(*string)) return failed;
+  value->reset(plist_new_string(string->c_str()));
   return 0;
 }
 
@@ -159,12 +177,12 @@ int loadDomain(const Domain& domain, bool mayCreate, PropertyList* list) {
 
 int writeCommand(const Domain& domain, const Command& command) {
   PlistPtr value;
-  if (int failed = makeValue(command, &value)) return failed;
-  const Status status = updateDomain(
-      domain, [&](PropertyList& list, std::vector<std::string>& changed) {
+  std::string string;
+  if (int failed = makeValue(command, &value, &string)) return failed;
+  const Status status =
+      updateDomain(domain, [&](PropertyList& list, std::vector<std::string>& changed) {
         if (list.format == PropertyListFormat::kXML &&
-            (!xmlCanCarry(*command.key) ||
-             (command.source == ValueSource::kString && !xmlCanCarry(command.value)))) {
+            (!xmlCanCarry(*command.key) || !xmlCanCarry(string))) {
           return Status::IOError(
               "an XML property list cannot hold control characters other than tab and line "
               "feed");
@@ -177,16 +195,18 @@ int writeCommand(const Domain& domain, const Command& command) {
 }
 
 int deleteCommand(const Domain& domain, const Command& command) {
-  if (!command.key) {
-    const Status status = removeFile(domain.folder, domain.path);
-    if (status.isNotFound()) return fail("domain " + domain.name + " does not exist");
-    return status.ok() ? 0 : fail(describe(status));
-  }
+  // The whole domain goes under the writers' lock too: a writer that read
+  // the file before it was removed would otherwise rename it back.
   FolderLock lock;
   if (Status status = lock.acquire(domain.folder); status.isNotFound()) {
     return fail("domain " + domain.name + " does not exist");
   } else if (!status.ok()) {
     return fail(describe(status));
+  }
+  if (!command.key) {
+    const Status status = removeFile(domain.folder, domain.path);
+    if (status.isNotFound()) return fail("domain " + domain.name + " does not exist");
+    return status.ok() ? 0 : fail(describe(status));
   }
   PropertyList list;
   if (int failed = loadDomain(domain, /*mayCreate=*/false, &list)) return failed;
@@ -215,6 +235,9 @@ int run(int argc, const char* const* argv) {
   if (!linuxplatform::isValidDomainName(command->domain)) {
     return fail("invalid domain name " + quoted(command->domain) +
                 " (it must not be empty, \".\" or \"..\", or hold \"/\")");
+  }
+  if (command->key && !text::isValidUtf8(*command->key)) {
+    return fail("the key " + quoted(*command->key) + " is not valid UTF-8");
   }
   const linuxplatform::Environment env = linuxplatform::Environment::fromProcess();
   const Domain domain = domainFile(env.defaultsFolder(), command->domain);

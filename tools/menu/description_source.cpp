@@ -1,13 +1,17 @@
 #include "tools/menu/description_source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <string>
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/config/shared_settings.h"
+#include "linux/defaults/property_list_file.h"
 #include "tools/menu/check.h"
 #include "tools/menu/quoting.h"
 
@@ -20,28 +24,67 @@ std::string publishHint() {
          " -data-file menu.json";
 }
 
+class FileDescriptor final {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 DescriptionInput readDescriptionFile(const std::string& path) {
   DescriptionInput input;
-  if (path == "-") {
-    input.source = "standard input";
-    input.bytes.emplace(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return input;
-  }
-  input.source = path;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  input.source = path == "-" ? "standard input" : path;
+  auto refuse = [&](const std::string& why) {
     input.unreadable = true;
-    input.problem = "cannot read " + path + ": " + std::strerror(errno);
+    input.problem = "cannot read " + input.source + ": " + why;
     return input;
+  };
+  int fd = STDIN_FILENO;
+  if (path != "-") {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return refuse(std::strerror(errno));
   }
-  input.bytes.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    input.bytes.reset();
-    input.unreadable = true;
-    input.problem = "cannot read " + path + ": " + std::strerror(errno);
+  const FileDescriptor owned(path == "-" ? -1 : fd);
+  // A description is one JSON file of at most what a preference file can
+  // hold. A folder, a device (/dev/zero never ends) or a larger file is
+  // refused before anything is read; a pipe, and standard input (a terminal
+  // included), is read up to that size.
+  constexpr std::size_t kLimit = linuxplatform::kMaxPropertyListBytes;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return refuse(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return refuse("it is a folder, not a file");
+  if (path != "-" && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+    return refuse("it is a device, not a file");
   }
+  if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kLimit) {
+    return refuse("larger than " + std::to_string(kLimit >> 20) + " MiB");
+  }
+  if (path != "-") {
+    // Opened without blocking so a FIFO without a writer cannot hang here;
+    // reading then blocks as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return refuse(std::strerror(errno));
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > kLimit) {
+      return refuse("larger than " + std::to_string(kLimit >> 20) + " MiB");
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  input.bytes.emplace(bytes.begin(), bytes.end());
   return input;
 }
 

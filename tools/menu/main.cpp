@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
+#include "companion/core/user_file.h"
 #include "host/cli/desktop.h"
 #include "host/cli/file_urls.h"
 #include "host/cli/menu_tree.h"
@@ -46,8 +47,10 @@ constexpr const char* kUsageText =
     "         background, says for every entry whether it is shown and which rule hid it,\n"
     "         and prints the menu as ravelnook-host shows it.\n"
     "\n"
-    "FILE is a JSON file; - or no FILE reads standard input; --domain takes what is\n"
-    "published now under ravelNookMenu in the preference domain local.ravelnook.\n"
+    "FILE is a JSON file: a bare description (an array), or the companion's file\n"
+    "(an object with \"menu\" and \"actions\"), whose actions check also checks; - or\n"
+    "no FILE reads standard input; --domain takes what is published now under\n"
+    "ravelNookMenu in the preference domain local.ravelnook.\n"
     "\n"
     "  --domain                 the description published now, instead of a FILE\n"
     "  --items PATH…            (explain) the selected files and folders\n"
@@ -166,6 +169,12 @@ int check(const Command& command) {
   if (!description.bytes) return reportMissing(description);
   const auto environment = linuxplatform::Environment::fromProcess();
   auto symbols = linuxplatform::makeSymbolImages(environment);
+  if (!command.domain && companion::isUserFileText(*description.bytes)) {
+    // The companion's file: the menu under "menu" and what each action runs.
+    const auto check = companion::checkUserFile(*description.bytes, symbols.get());
+    companion::writeUserFileReport(check, *description.bytes, description.source, std::cout);
+    return check.valid() ? kValid : kInvalid;
+  }
   const CheckResult result = checkDescription(*description.bytes, symbols.get());
   writeCheckReport(result, *description.bytes, description.source, command.domain, std::cout);
   return result.valid() ? kValid : kInvalid;

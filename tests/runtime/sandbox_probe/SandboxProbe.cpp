@@ -15,14 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/runtime/sandbox_probe/refused_calls_probe.h"
-
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "RavelNookFinder/platform/class_registry.h"
 #include "RavelNookFinder/platform/platform.h"
+#include "tests/runtime/sandbox_probe/refused_calls_probe.h"
 
 namespace {
 
@@ -76,9 +75,8 @@ class SandboxProbe final : public FinderSync {
       menu->addItem(std::make_unique<MenuItem>(what + ": " + outcome(result), std::nullopt, ""));
     };
     if (kind == 0) {
-      for (const auto& url :
-           finder.selectedItemURLs().value_or(std::vector<ravelnook::platform::URL>{})) {
-        add("read " + url.path(), readOne(url.path()));
+      if (const auto* selection = finder.selectedItemURLs()) {
+        for (const auto& url : *selection) add("read " + url.path(), readOne(url.path()));
       }
     } else if (kind == 2) {
       const auto selection = finder.selectedItemURLs();

@@ -230,5 +230,25 @@ TEST_F(MenuRequest, DescriptionIsReadOnEveryServedRequest) {
             (std::vector<std::string>{"data:ravelNookMenu", "data:ravelNookMenu"}));
 }
 
+// One pass over the selection: one look per item, its mark asked only up to
+// the first marked item, and every request looks anew.
+TEST_F(MenuRequest, EachRequestLooksAtEveryItemOnceAndStopsAskingForMarksAtTheFirst) {
+  for (const char* path : {"/d/a.pdf", "/d/b.pdf", "/d/c.pdf"}) fakes.files.addFile(path);
+  fakes.files.quarantine("/d/b.pdf");
+  fakes.finder.selectPaths({"/d/a.pdf", "/d/b.pdf", "/d/c.pdf"});
+  for (int round = 1; round <= 2; ++round) {
+    request(kItems);
+    EXPECT_TRUE(state.quarantined);
+    EXPECT_EQ(state.selectedKind, "pdf");
+    ASSERT_EQ(fakes.files.looks.size(), 3u * round);
+    const auto* last = &fakes.files.looks[3u * (round - 1)];
+    EXPECT_EQ(last[0].attribute, "com.apple.quarantine");
+    EXPECT_EQ(last[1].attribute, "com.apple.quarantine");
+    EXPECT_EQ(last[2].attribute, "");
+  }
+  EXPECT_TRUE(fakes.files.flagReads.empty());
+  EXPECT_TRUE(fakes.files.attributeQueries.empty());
+}
+
 }  // namespace
 }  // namespace ravelnook::menu
