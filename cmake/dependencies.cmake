@@ -42,8 +42,24 @@ ravelnook_require_modules(RSVG "librsvg2-dev libcairo2-dev" librsvg-2.0 cairo gl
 ravelnook_require_modules(SECCOMP libseccomp-dev libseccomp)
 ravelnook_require_modules(LIBCAP libcap-dev libcap)
 
+# The companion application's settings window.
+ravelnook_require_modules(GTK4 libgtk-4-dev gtk4)
+
+# The file-manager modules.
 if(RAVELNOOK_NAUTILUS)
   ravelnook_require_modules(NAUTILUS_EXTENSION libnautilus-extension-dev libnautilus-extension-4)
+endif()
+if(RAVELNOOK_NEMO OR RAVELNOOK_CAJA OR RAVELNOOK_THUNAR)
+  ravelnook_require_modules(GTK3 libgtk-3-dev gtk+-3.0)
+endif()
+if(RAVELNOOK_NEMO)
+  ravelnook_require_modules(NEMO_EXTENSION libnemo-extension-dev libnemo-extension)
+endif()
+if(RAVELNOOK_CAJA)
+  ravelnook_require_modules(CAJA_EXTENSION libcaja-extension-dev libcaja-extension)
+endif()
+if(RAVELNOOK_THUNAR)
+  ravelnook_require_modules(THUNAR_EXTENSION libthunarx-3-dev thunarx-3)
 endif()
 
 if(RAVELNOOK_TESTS)

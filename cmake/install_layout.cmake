@@ -89,9 +89,9 @@ function(ravelnook_install_module)
   endif()
 endfunction()
 
-# A module whose file manager's development files are missing.
-function(ravelnook_module_left_out name package)
-  ravelnook_install_summary("${name} module: left out (${package}.pc not found: install its -dev package)")
+# A module its option turns off, e.g. ravelnook_module_left_out("Nemo" RAVELNOOK_NEMO).
+function(ravelnook_module_left_out name option)
+  ravelnook_install_summary("${name} module: left out (${option} is OFF)")
 endfunction()
 
 function(ravelnook_print_install_summary)

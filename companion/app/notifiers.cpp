@@ -17,8 +17,11 @@ std::string oneLine(std::string text) {
 }  // namespace
 
 void DesktopNotifier::notify(const Notice& notice) {
-  g_autoptr(GNotification) notification = g_notification_new(notice.title.c_str());
-  g_notification_set_body(notification, notice.body.c_str());
+  // D-Bus carries only UTF-8; a path in a notice may hold any bytes.
+  g_autofree char* title = g_utf8_make_valid(notice.title.c_str(), -1);
+  g_autofree char* body = g_utf8_make_valid(notice.body.c_str(), -1);
+  g_autoptr(GNotification) notification = g_notification_new(title);
+  g_notification_set_body(notification, body);
   g_notification_set_priority(
       notification, notice.failure ? G_NOTIFICATION_PRIORITY_HIGH : G_NOTIFICATION_PRIORITY_NORMAL);
   g_application_send_notification(application_, nullptr, notification);

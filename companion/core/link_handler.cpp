@@ -161,25 +161,34 @@ void LinkHandler::continueBatch(const std::shared_ptr<Batch>& batch) {
 }
 
 void LinkHandler::removeQuarantine(const std::vector<std::string>& paths, Finished finished) {
-  std::size_t removed = 0;
-  std::size_t clean = 0;
+  // Up to kNamed items are named in the report; the rest are counted.
+  constexpr std::size_t kNamed = 3;
+  std::vector<std::string> removed;
   std::vector<std::string> problems;
+  std::size_t clean = 0;
   for (const std::string& path : paths) {
     const MarkRemoval result = seams_.marks.removeMarks(path);
-    if (!result.removed.empty()) ++removed;
-    if (result.removed.empty() && result.failed.empty()) ++clean;
-    for (const auto& [name, why] : result.failed) {
-      problems.push_back(path + ": " + name + ": " + why);
+    if (!result.removed.empty()) {
+      std::string names;
+      for (const std::string& name : result.removed) names += (names.empty() ? "" : ", ") + name;
+      removed.push_back(path + " (" + names + ")");
     }
+    if (result.removed.empty() && result.failed.empty()) ++clean;
+    for (const auto& [name, why] : result.failed)
+      problems.push_back(path + ": " + name + ": " + why);
   }
-  std::string body = "Removed the download marks of " + menutool::counted(removed, "item", "items");
-  if (clean > 0) body += "; " + menutool::counted(clean, "item was", "items were") + " not marked";
-  body += ".";
+  auto listed = [](const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+      text += (i == 0 ? "" : "; ") + lines[i];
+    }
+    if (lines.size() > kNamed) text += " and " + std::to_string(lines.size() - kNamed) + " more";
+    return text;
+  };
+  std::string body = removed.empty() ? "Removed no mark." : "Removed from " + listed(removed) + ".";
+  if (clean > 0) body += " " + menutool::counted(clean, "item was", "items were") + " not marked.";
   const bool succeeded = problems.empty();
-  if (!succeeded) {
-    body += " Could not remove " + menutool::counted(problems.size(), "mark", "marks") + ": " +
-            problems.front() + (problems.size() > 1 ? " (and more)" : "") + ".";
-  }
+  if (!succeeded) body += " Could not remove: " + listed(problems) + ".";
   seams_.log.record(RunRecord{seams_.clock.now(), std::string(kRemoveQuarantine),
                               succeeded ? "done" : "some marks remain", succeeded, body});
   seams_.notifier.notify(Notice{succeeded ? "Download marks removed" : "Some download marks remain",

@@ -112,7 +112,10 @@ UserFileCheck checkUserFile(std::span<const std::uint8_t> bytes, platform::Symbo
       menu = &value;
     } else if (key == "actions") {
       actions = &value;
-    } else if (key != "$schema") {
+    } else if (key == "$schema") {
+      if (!value.is_string())
+        check.errors.push_back("\"$schema\" must be a string (the schema's address)");
+    } else {
       check.errors.push_back("unknown top-level key " + inQuotes(key) +
                              " (the file has \"menu\" and \"actions\")");
     }

@@ -19,7 +19,11 @@ std::optional<std::string> ThemeAppearance::name() const {
   gboolean preferDark = FALSE;
   g_object_get(settings, "gtk-theme-name", &theme, "gtk-application-prefer-dark-theme",
                &preferDark, nullptr);
-  const bool dark = preferDark == TRUE || (theme != nullptr && isDarkThemeName(theme));
+  // GTK_THEME ("Adwaita:dark") overrides the settings' theme for the process.
+  const char* forced = g_getenv("GTK_THEME");
+  const bool dark = forced != nullptr && *forced != '\0'
+                        ? isDarkThemeName(forced)
+                        : preferDark == TRUE || (theme != nullptr && isDarkThemeName(theme));
   return std::string(dark ? host::core::kDarkAppearance : host::core::kLightAppearance);
 }
 

@@ -17,7 +17,8 @@ class ThemeAppearance final : public host::core::AppearanceSource {
   explicit ThemeAppearance(std::shared_ptr<const host::core::AppearanceSource> fallback);
 
   // Dark when the window's theme is a dark one ("gtk-application-prefer-dark-theme",
-  // or a theme name such as "Adwaita-dark", "Mint-Y-Dark", "BlackMATE"), light otherwise.
+  // or a theme name such as "Adwaita-dark", "Mint-Y-Dark", "BlackMATE", also
+  // as GTK_THEME gives it, "Adwaita:dark"), light otherwise.
   std::optional<std::string> name() const override;
 
  private:

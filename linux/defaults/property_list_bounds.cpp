@@ -120,6 +120,23 @@ std::optional<std::vector<std::uint64_t>> childrenOf(std::string_view bytes,
   return children;
 }
 
+// True when a leaf is a string libplist can hand out as a dictionary key:
+// ASCII, UTF-16 or UTF-8 text, inside the object area, without a NUL.
+bool isUsableKey(std::string_view bytes, const BinaryLayout& layout, const ObjectHead& head) {
+  if (head.type != 0x5 && head.type != 0x6 && head.type != 0x7) return false;
+  const std::uint64_t unit = head.type == 0x6 ? 2 : 1;
+  if (head.contents > layout.offsetTable ||
+      head.count > (layout.offsetTable - head.contents) / unit) {
+    return false;
+  }
+  const std::string_view text = bytes.substr(head.contents, head.count * unit);
+  if (unit == 1) return text.find('\0') == std::string_view::npos;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    if (text[i] == '\0' && text[i + 1] == '\0') return false;
+  }
+  return true;
+}
+
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
@@ -186,6 +203,7 @@ bool binaryWithinBounds(std::string_view bytes, const PropertyListBounds& bounds
     std::uint16_t depth = 0;
     std::uint64_t nodes = 0;
     std::uint64_t text = 0;
+    bool usableKey = false;
   };
   std::unordered_map<std::uint64_t, Expansion> seen;
   struct Frame {
@@ -195,6 +213,7 @@ bool binaryWithinBounds(std::string_view bytes, const PropertyListBounds& bounds
   };
   std::vector<Frame> stack;
   std::uint64_t referencesRead = 0;
+  std::uint64_t textRead = 0;  // of the distinct strings read, each in the tree at least once
   auto open = [&](std::uint64_t object) {
     const auto offset = offsetOf(object);
     if (!offset) return false;
@@ -202,8 +221,9 @@ bool binaryWithinBounds(std::string_view bytes, const PropertyListBounds& bounds
     if (!head) return false;
     if (!isContainer(head->type)) {
       const std::uint64_t text = leafText(*head);
-      if (text > bounds.textBytes) return false;
-      seen[object] = Expansion{State::kDone, 1, 1, text};
+      textRead = saturatingAdd(textRead, text);
+      if (textRead > bounds.textBytes) return false;
+      seen[object] = Expansion{State::kDone, 1, 1, text, isUsableKey(bytes, *layout, *head)};
       return true;
     }
     auto children = childrenOf(bytes, *layout, *head);
@@ -229,6 +249,13 @@ bool binaryWithinBounds(std::string_view bytes, const PropertyListBounds& bounds
       if (done.depth > bounds.nesting + 1 || done.nodes > bounds.nodes ||
           done.text > bounds.textBytes) {
         return false;
+      }
+      // A dictionary's keys (the first half of its references) must be
+      // strings without NUL: libplist aborts when it hands out such a key.
+      if (static_cast<unsigned char>(bytes[*offsetOf(frame.object)]) >> 4 == 0xD) {
+        for (std::size_t i = 0; i < frame.children.size() / 2; ++i) {
+          if (!seen.at(frame.children[i]).usableKey) return false;
+        }
       }
       seen[frame.object] = done;
       stack.pop_back();

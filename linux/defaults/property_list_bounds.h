@@ -35,8 +35,10 @@ bool xmlWithinBounds(std::string_view bytes, const PropertyListBounds& bounds);
 // True when the binary property list `bytes` has a readable trailer, offset
 // table and objects, no object that contains itself, no chain of arrays,
 // sets and dictionaries deeper than `bounds.nesting` from its top object,
-// and expands (every reference copied, as libplist builds it) to at most
-// `bounds.nodes` nodes and `bounds.textBytes` bytes of text and data.
+// expands (every reference copied, as libplist builds it) to at most
+// `bounds.nodes` nodes and `bounds.textBytes` bytes of text and data, and
+// has only strings without NUL as dictionary keys (libplist aborts the
+// process when it hands out a key holding one).
 bool binaryWithinBounds(std::string_view bytes, const PropertyListBounds& bounds);
 
 }  // namespace ravelnook::linuxplatform

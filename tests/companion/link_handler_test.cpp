@@ -187,8 +187,8 @@ TEST_F(LinkHandlerTest, RemoveQuarantineReportsWhatItRemovedAndWhatItCouldNot) {
   EXPECT_EQ(marks.asked, (std::vector<std::string>{"/a", "/b", "/c"}));
   ASSERT_EQ(notifier.notices.size(), 1u);
   EXPECT_EQ(notifier.notices[0].body,
-            "Removed the download marks of 1 item; 1 item was not marked. Could not remove 1 "
-            "mark: /c: user.com.apple.quarantine: Permission denied.");
+            "Removed from /a (user.xdg.origin.url, user.xdg.referrer.url). 1 item was not marked. "
+            "Could not remove: /c: user.com.apple.quarantine: Permission denied.");
 
   notifier.notices.clear();
   EXPECT_EQ(handle(link("removeQuarantine", kToken, {"/a"})), true);

@@ -58,13 +58,16 @@ e2e_require() {
 # folder that does. With --installed, the module must already be there.
 e2e_module() {
   local file=$1 package=$2 variable=$3 entry=$4 dir installed
-  dir=$(pkg-config --variable="$variable" "$package") || skip "$package is not installed"
-  [ -n "$dir" ] || skip "$package names no module folder"
   if [ "$E2E_MODE" = installed ]; then
-    # Each module is a package of its own: one not installed is not tested.
-    [ -f "$dir/$file" ] || skip "$file is not installed in $dir"
+    # An installed system has no development files to ask: the module is
+    # wherever its package put it. Each module is a package of its own: one
+    # not installed is not tested.
+    installed=$(find /usr/lib /usr/local/lib -name "$file" 2>/dev/null | head -n1)
+    [ -n "$installed" ] || skip "$file is not installed"
     return
   fi
+  dir=$(pkg-config --variable="$variable" "$package") || skip "$package is not installed"
+  [ -n "$dir" ] || skip "$package names no module folder"
   installed=$(sed -n "s/^$entry:[A-Z]*=//p" "$E2E_BUILD/CMakeCache.txt")
   # Its development files are installed (pkg-config found them above), so
   # the build must have made the module.

@@ -2,7 +2,10 @@
 // do not fit the first buffer, and file systems that hold no attributes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <seccomp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -144,6 +147,45 @@ TEST_F(DownloadMarkTest, NamesBeyondTheFirstBufferAreAllRead) {
 
   for (Answer a : allAnswers(folder.path(), "many-then-mark")) EXPECT_EQ(a, Answer::kMarked);
   for (Answer a : allAnswers(folder.path(), "many")) EXPECT_EQ(a, Answer::kUnmarked);
+}
+
+// A kernel older than 6.13 has no listxattrat and answers ENOSYS: the
+// listing then goes by the item's full path, for that item and every later
+// one. A seccomp filter in a child process makes this kernel answer so.
+TEST_F(DownloadMarkTest, WithoutTheRelativeCallTheListingGoesByFullPath) {
+  writeFile(folder / "downloaded", "x");
+  setAttribute(folder / "downloaded", "user.xdg.origin.url", "https://example.com/");
+  writeFile(folder / "plain", "x");
+  const std::string downloaded = folder / "downloaded";
+  const std::string plain = folder / "plain";
+  constexpr int kListxattrat = 465;
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (filter == nullptr ||
+        seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), kListxattrat, 0) != 0 ||
+        seccomp_load(filter) != 0) {
+      ::_exit(2);
+    }
+    const int fd = ::open(folder.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    char list[16];
+    if (::syscall(kListxattrat, fd, "plain", 0, list, sizeof list) != -1 || errno != ENOSYS) {
+      ::_exit(3);  // the filter does not hold: the test would prove nothing
+    }
+    const RelativeCalls calls = RelativeCalls::kWhereTheKernelHasThem;
+    const bool right = downloadMark({fd, "downloaded", downloaded.c_str()}, calls).ok() &&
+                       downloadMark({fd, "plain", plain.c_str()}, calls).isNotFound() &&
+                       downloadMark({fd, "downloaded", downloaded.c_str()}, calls).ok() &&
+                       !downloadMark({fd, "missing", "/no/such/item"}, calls).isNotFound();
+    ::_exit(right ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: a wrong answer; 2: no filter; 3: the filter does not hold";
 }
 
 // An item on a file system that cannot hold attributes cannot carry a mark:

@@ -177,5 +177,34 @@ TEST_F(PreferenceBounds, TheToolsRefuseItWithOneLine) {
   }
 }
 
+TEST_F(PreferenceBounds, AKeyHoldingANulIsRefusedByEveryReaderInsteadOfAborting) {
+  const std::string utf16Key("\x6F\x12\x00\x00\x00\x02\x00\x61\x00\x00", 10);
+  const Crafted keys[] = {
+      {"an ASCII key with a NUL",
+       binaryPlist({dictionaryObject({1}, {2}), asciiObject(std::string("ravel\0Menu", 10)),
+                    asciiObject("x")})},
+      {"a UTF-16 key with a NUL",
+       binaryPlist({dictionaryObject({1}, {2}), utf16Key, asciiObject("x")})},
+      {"a key that is not a string",
+       binaryPlist({dictionaryObject({1}, {2}), std::string("\x09"), asciiObject("x")})},
+  };
+  for (const Crafted& crafted : keys) {
+    writeFile(domainPath, crafted.bytes);
+    linuxplatform::PropertyList list;
+    EXPECT_FALSE(linuxplatform::parsePropertyList(crafted.bytes, &list).ok()) << crafted.name;
+    const ProcessResult read = runProcess({RAVELNOOK_DEFAULTS_TOOL, "read", "local.ravelnook"});
+    EXPECT_EQ(read.exitStatus, 1) << crafted.name << ": " << read.err;
+    EXPECT_EQ(read.err.find('\n'), read.err.size() - 1) << read.err;
+    EXPECT_EQ(runProcess({RAVELNOOK_MENU_TOOL, "check", "--domain"}).exitStatus, 1);
+  }
+  // The same file with a plain key reads.
+  linuxplatform::PropertyList list;
+  EXPECT_TRUE(
+      linuxplatform::parsePropertyList(
+          binaryPlist({dictionaryObject({1}, {2}), asciiObject("ravelMenu"), asciiObject("x")}),
+          &list)
+          .ok());
+}
+
 }  // namespace
 }  // namespace ravelnook::linuxtest

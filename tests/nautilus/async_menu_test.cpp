@@ -1,6 +1,7 @@
 // The module's asynchronous path against the stand-in extension: the file
 // manager's question is never held until a slow reply; the reply is
 // announced with "items-updated" and answers the question asked again.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,9 @@
 
 namespace ravelnook::nautilus::testing {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using std::chrono::milliseconds;
 
@@ -104,7 +108,7 @@ TEST_F(AsyncMenuTest, AReplyForASelectionNoLongerCurrentIsDropped) {
   ASSERT_TRUE(items.activate({"Compress__it"}));
   std::vector<std::string> links = desktop.waitForLinks(1);
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_NE(links[0].find("b.jpg"), std::string::npos) << links[0];
+  EXPECT_THAT(links[0], HasSubstr("b.jpg"));
   // The dropped reply answers nothing: the first selection is asked anew.
   ask(photo);
   EXPECT_EQ(menuRequestsFor(photo), 2u);
@@ -150,9 +154,9 @@ TEST_F(AsyncMenuTest, AClickOnAnEntryOfAReplacedMenuSendsTheRequestThatBuiltIt) 
   ASSERT_TRUE(first.activate({"Images", "Rotate"}));
   std::vector<std::string> links = desktop.waitForLinks(1);
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_NE(links[0].find("tag=1"), std::string::npos) << links[0];
-  EXPECT_NE(links[0].find("a.jpg"), std::string::npos) << links[0];
-  EXPECT_EQ(links[0].find("b.jpg"), std::string::npos) << links[0];
+  EXPECT_THAT(links[0], HasSubstr("tag=1"));
+  EXPECT_THAT(links[0], HasSubstr("a.jpg"));
+  EXPECT_THAT(links[0], Not(HasSubstr("b.jpg")));
   EXPECT_EQ(menuRequestsFor(photo), 2u) << "sent again for the click";
 }
 
@@ -164,7 +168,7 @@ TEST_F(AsyncMenuTest, AClickWhileASlowReplyIsUnderWayIsDeliveredAfterIt) {
   ASSERT_TRUE(shown.activate({"Compress__it"}));
   std::vector<std::string> links = desktop.waitForLinks(1);
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_NE(links[0].find("a.jpg"), std::string::npos) << links[0];
+  EXPECT_THAT(links[0], HasSubstr("a.jpg"));
 }
 
 }  // namespace

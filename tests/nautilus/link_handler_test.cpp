@@ -1,6 +1,7 @@
 // The module on a desktop where no application handles ravelnook: links:
 // the user is told once, with a desktop notification, not on every click.
 // A private session bus (GTestDBus) carries a stand-in notification service.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 
 namespace ravelnook::nautilus::testing {
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr const char* kNotificationsXml =
     "<node><interface name='org.freedesktop.Notifications'>"
@@ -91,9 +94,9 @@ TEST(LinkHandlerTest, WithoutAHandlerTheUserIsToldOnceWithANotification) {
 
   ASSERT_EQ(notifications.shown.size(), 1u);
   EXPECT_EQ(notifications.shown[0].first, "RavelNook cannot open its links");
-  EXPECT_NE(notifications.shown[0].second.find("x-scheme-handler/ravelnook"), std::string::npos);
+  EXPECT_THAT(notifications.shown[0].second, HasSubstr("x-scheme-handler/ravelnook"));
   ASSERT_EQ(warnings.size(), 3u) << "every click that opens nothing is logged";
-  EXPECT_NE(warnings[0].find("no application is registered"), std::string::npos) << warnings[0];
+  EXPECT_THAT(warnings[0], HasSubstr("no application is registered"));
 }
 
 }  // namespace

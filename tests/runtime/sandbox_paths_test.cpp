@@ -2,26 +2,28 @@
 // there yet: never above the configuration folder, and never on "/".
 #include "linux/extensionkit/sandbox_paths.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
+
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::extensionkit {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class PreferenceFolderRule : public ::testing::Test {
  protected:
   PreferenceFolderRule() {
-    char pattern[] = "/tmp/ravelnook-paths-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::create_directories(root_ + "/home");
-    fs::create_directories(root_ + "/config");
+    folder_.folder("home");
+    folder_.folder("config");
   }
-  ~PreferenceFolderRule() override { fs::remove_all(root_); }
-  std::string root_;
+  testsupport::TemporaryFolder folder_;
+  const std::string root_ = folder_.path();
 };
 
 TEST_F(PreferenceFolderRule, GoesOnTheNearestFolderThatExistsAndNeverAboveTheConfiguration) {
@@ -51,7 +53,7 @@ TEST_F(PreferenceFolderRule, AHomeFolderIsRefusedWhenItWouldGrantTheFileSystem) 
                                   std::string("relative"), std::string(""), root_ + "/none"}) {
     const platform::Status status = checkHomeFolder(home);
     EXPECT_FALSE(status.ok()) << home;
-    EXPECT_EQ(status.message().find('\n'), std::string::npos);
+    EXPECT_THAT(status.message(), Not(HasSubstr("\n")));
   }
 }
 
