@@ -108,7 +108,12 @@ std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::m
   if (slot.answered && sameAsk(*slot.answered, *request)) {
     slot.wanted = slot.answered;
     const bool asking = slot.asking && sameAsk(*slot.asking, *request);
-    if (!asking && Clock::now() - slot.answeredAt >= options_.refreshAfter) ask(request, false);
+    const auto now = Clock::now();
+    if (!slot.shownAt) {
+      slot.shownAt = now;
+    } else if (!asking && now - *slot.shownAt >= options_.refreshAfter) {
+      ask(request, false);
+    }
     g_debug("menu of kind %" G_GUINT64_FORMAT " answered from the finished reply",
             request->context.kind);
     return display(slot.answered, slot.menu);
@@ -126,12 +131,15 @@ std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::m
   }
   waitingFor_.reset();
   if (slot.answered != awaited) return std::nullopt;
+  slot.shownAt = Clock::now();
   return display(awaited, slot.menu);
 }
 
 void MenuHost::noMenuFor(std::uint64_t kind) { slotFor(kind).wanted.reset(); }
 
 void MenuHost::ask(const std::shared_ptr<const MenuRequest>& request, bool retry) {
+  g_debug("asking for the menu of kind %" G_GUINT64_FORMAT " (%zu items)", request->context.kind,
+          request->context.selection.size());
   slotFor(request->context.kind).asking = request;
   knowDirectories();
   auto servedBefore = std::make_shared<bool>(false);
@@ -185,7 +193,7 @@ void MenuHost::answered(const std::shared_ptr<const MenuRequest>& request, nlohm
   const bool unchanged = slot.answered && sameAsk(*slot.answered, *request) && slot.menu == menu;
   slot.wanted = slot.answered = request;
   slot.menu = std::move(menu);
-  slot.answeredAt = Clock::now();
+  slot.shownAt.reset();
   if (unchanged || waitingFor_ == request) return;
   g_debug("the reply for the menu of kind %" G_GUINT64_FORMAT " (%zu items) came late: announced",
           request->context.kind, request->context.selection.size());

@@ -98,7 +98,14 @@ TEST_F(MenuProviderTest, SeparatorsAreTidiedForDisplayAndClicksKeepTheExtensions
   desktop.controlFake(
       {{"mode", "menu"},
        {"items",
-        {separator, separator, item("First", 5), separator, 42, separator, submenu, separator,
+        {separator,
+         separator,
+         item("First", 5),
+         separator,
+         42,
+         separator,
+         submenu,
+         separator,
          {{"title", "Empty"}, {"submenu", {{"title", "Empty"}, {"items", {separator}}}}},
          separator}}});
   ItemList items = itemsFor({{photo, false}});
