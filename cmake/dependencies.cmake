@@ -33,6 +33,8 @@ endif()
 
 # The core, the runtime and the Linux stand-ins.
 ravelnook_require_package(nlohmann_json nlohmann-json3-dev 3.10)
+# The runtime reads request lines with simdjson.
+ravelnook_require_package(simdjson libsimdjson-dev)
 ravelnook_require_modules(PLIST libplist-dev libplist-2.0)
 ravelnook_require_modules(GIO libglib2.0-dev gio-2.0 gio-unix-2.0)
 ravelnook_require_modules(RSVG "librsvg2-dev libcairo2-dev" librsvg-2.0 cairo glib-2.0)

@@ -45,7 +45,7 @@ void ExtensionChannel::startNext() {
     Job job = std::move(queue_.front());
     queue_.pop_front();
     if (job.stillWanted && !job.stillWanted()) continue;
-    connection_.begin(job.encode ? job.encode() : std::string(), job.timeout);
+    connection_.begin(job.kind, job.encode ? job.encode() : std::string(), job.timeout);
     current_ = std::move(job);
     progress();
   }

@@ -18,6 +18,8 @@
 namespace ravelnook::host::core {
 
 struct Job final {
+  // What the request asks for: its reply must answer that.
+  RequestKind kind = RequestKind::kMenu;
   // Asked when the job reaches the front of the queue; false drops it
   // unsent (its `done` is not called). Empty: always wanted.
   std::function<bool()> stillWanted;

@@ -230,6 +230,7 @@ void MenuHost::click(const std::shared_ptr<const MenuRequest>& request, long lon
           },
   });
   channel_.enqueue(Job{
+      .kind = RequestKind::kClick,
       .stillWanted = [dropped] { return !*dropped; },
       .encode = [request, tag] { return clickRequestMembers(request->context, tag); },
       .timeout = options_.clickTimeout,
@@ -255,6 +256,7 @@ void MenuHost::knowDirectories() {
   if (directories_ || askingDirectories_) return;
   askingDirectories_ = true;
   channel_.enqueue(Job{
+      .kind = RequestKind::kDirectories,
       .stillWanted = {},
       .encode = [] { return std::string("\"op\":\"directories\""); },
       .timeout = options_.startTimeout,
@@ -280,6 +282,7 @@ void MenuHost::knowDirectories() {
 }
 
 bool MenuHost::accepted(const Exchange& exchange) {
+  if (auto notice = droppedLinksNotice(exchange)) g_warning("%s", notice->c_str());
   if (!exchange.ok()) {
     forgetProcess();
     if (!failing_) {

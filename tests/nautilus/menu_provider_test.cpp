@@ -210,7 +210,9 @@ TEST_F(MenuProviderTest, ALinkThatCannotBeOpenedIsLoggedAndLaterLinksStillOpen) 
   }
   g_log_remove_handler("RavelNook", handler);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_THAT(warnings[0], HasSubstr("could not open a no-such-scheme: link"));
+  // Only ravelnook: links are opened: this one is dropped before it reaches
+  // a handler.
+  EXPECT_THAT(warnings[0], HasSubstr("dropped 1 link"));
   EXPECT_THAT(warnings[0], Not(HasSubstr("secret"))) << "links may carry the token";
 
   desktop.controlFake({{"mode", "menu"}});
