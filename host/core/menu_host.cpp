@@ -123,9 +123,11 @@ std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::m
   const bool askedBefore = slot.asking && sameAsk(*slot.asking, *request);
   const std::shared_ptr<const MenuRequest> awaited = askedBefore ? slot.asking : request;
   waitingFor_ = awaited;
-  if (!askedBefore) ask(request, false);
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(asked + wait - Clock::now());
+  // Out of time already (a large selection took it to gather): the request
+  // is encoded and sent from the main loop, after this question.
+  if (!askedBefore) ask(request, false, left.count() <= 0);
   if (slot.answered != awaited && slot.asking == awaited && left.count() > 0) {
     channel_.settle(left, [&slot, &awaited] { return slot.answered == awaited; });
   }
@@ -137,53 +139,55 @@ std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::m
 
 void MenuHost::noMenuFor(std::uint64_t kind) { slotFor(kind).wanted.reset(); }
 
-void MenuHost::ask(const std::shared_ptr<const MenuRequest>& request, bool retry) {
+void MenuHost::ask(const std::shared_ptr<const MenuRequest>& request, bool retry, bool later) {
   g_debug("asking for the menu of kind %" G_GUINT64_FORMAT " (%zu items)", request->context.kind,
           request->context.selection.size());
   slotFor(request->context.kind).asking = request;
   knowDirectories();
   auto servedBefore = std::make_shared<bool>(false);
   // The jobs live in channel_, a member: `this` outlives them.
-  channel_.enqueue(Job{
-      .stillWanted =
-          [this, request, retry, servedBefore] {
-            Slot& slot = slotFor(request->context.kind);
-            const bool current = slot.wanted && sameAsk(*slot.wanted, *request);
-            if (current && !directories_ && !retry) {
-              // The process ended before it named its directories: ask a
-              // new one, once.
-              ask(request, true);
-              return false;
-            }
-            if (!current || !directories_ || !isMonitored(request->context, *directories_)) {
-              if (slot.asking == request) slot.asking.reset();
-              return false;
-            }
-            *servedBefore = lastServed_ != nullptr;
-            return true;
-          },
-      .encode = [request] { return menuRequestMembers(request->context, request->appearance); },
-      .timeout = options_.menuTimeout,
-      .done =
-          [this, request, retry, servedBefore](Exchange exchange) {
-            Slot& slot = slotFor(request->context.kind);
-            if (slot.asking == request) slot.asking.reset();
-            if (!accepted(exchange)) {
-              // A process that served menus and ended since, while idle, is
-              // only noticed now: ask a new one at once rather than leave
-              // this menu empty. One that never served a menu is not
-              // retried, so a crashing extension costs one start per request.
-              if (exchange.outcome == Outcome::kDied && *servedBefore && !retry) {
-                ask(request, true);
-              }
-              return;
-            }
-            std::optional<nlohmann::json> menu = menuOf(exchange.reply);
-            if (!menu) return;
-            lastServed_ = request;
-            answered(request, std::move(*menu));
-          },
-  });
+  channel_.enqueue(
+      Job{
+          .stillWanted =
+              [this, request, retry, servedBefore] {
+                Slot& slot = slotFor(request->context.kind);
+                const bool current = slot.wanted && sameAsk(*slot.wanted, *request);
+                if (current && !directories_ && !retry) {
+                  // The process ended before it named its directories: ask a
+                  // new one, once.
+                  ask(request, true);
+                  return false;
+                }
+                if (!current || !directories_ || !isMonitored(request->context, *directories_)) {
+                  if (slot.asking == request) slot.asking.reset();
+                  return false;
+                }
+                *servedBefore = lastServed_ != nullptr;
+                return true;
+              },
+          .encode = [request] { return menuRequestMembers(request->context, request->appearance); },
+          .timeout = options_.menuTimeout,
+          .done =
+              [this, request, retry, servedBefore](Exchange exchange) {
+                Slot& slot = slotFor(request->context.kind);
+                if (slot.asking == request) slot.asking.reset();
+                if (!accepted(exchange)) {
+                  // A process that served menus and ended since, while idle, is
+                  // only noticed now: ask a new one at once rather than leave
+                  // this menu empty. One that never served a menu is not
+                  // retried, so a crashing extension costs one start per request.
+                  if (exchange.outcome == Outcome::kDied && *servedBefore && !retry) {
+                    ask(request, true);
+                  }
+                  return;
+                }
+                std::optional<nlohmann::json> menu = menuOf(exchange.reply);
+                if (!menu) return;
+                lastServed_ = request;
+                answered(request, std::move(*menu));
+              },
+      },
+      later);
 }
 
 void MenuHost::answered(const std::shared_ptr<const MenuRequest>& request, nlohmann::json menu) {

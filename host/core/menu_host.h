@@ -102,7 +102,8 @@ class MenuHost final : public std::enable_shared_from_this<MenuHost> {
     std::optional<std::chrono::steady_clock::time_point> shownAt;
   };
 
-  void ask(const std::shared_ptr<const MenuRequest>& request, bool retry);
+  // Queues the menu request; `later`: sent from the main loop, not now.
+  void ask(const std::shared_ptr<const MenuRequest>& request, bool retry, bool later = false);
   void answered(const std::shared_ptr<const MenuRequest>& request, nlohmann::json menu);
   void knowDirectories();
   // Logs a failure once, not per request, and drops what described a
