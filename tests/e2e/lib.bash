@@ -136,6 +136,7 @@ EOF
   {"title": "Image tools", "onBackground": false, "onlyKind": "image",
    "children": [{"title": "Rotate", "action": "rotate", "onBackground": false}]},
   {"title": "New note here", "action": "newNote", "onBackground": true},
+  {"title": "-", "onBackground": true},
   {"title": "RavelNook Settings…", "action": "openSettings", "symbol": "gearshape", "onBackground": true}
 ]
 EOF
@@ -172,6 +173,12 @@ EOF
     XDG_RUNTIME_DIR="$runtime" DISPLAY="$E2E_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$tmp/bus")"
     GSETTINGS_BACKEND=memory GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix GSK_RENDERER=cairo)
   if [ "$E2E_MODE" = build ]; then session+=(RAVELNOOK_EXTENSION="$E2E_EXTENSION"); fi
+  # The accessibility bus is started on first use, which can take seconds on
+  # a loaded machine; an AT-SPI client that asks meanwhile gives up (and
+  # aborts). Started here, before anything needs it.
+  wait_for 20 "${session[@]}" dbus-send --session --print-reply --dest=org.a11y.Bus \
+    /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 ||
+    fail "the accessibility bus did not start"
 }
 
 # Starts a program on the desktop in the background: e2e_start LOG CMD...
@@ -196,7 +203,21 @@ e2e_window() {
 x() { DISPLAY="$E2E_DISPLAY" xdotool "$@"; }
 shot() { DISPLAY="$E2E_DISPLAY" import -window root "$out/$1.png"; }
 # The AT-SPI tool (tests/e2e/atspi_menu.py) against application $app.
-menu() { "${session[@]}" "$python" "$atspi_tool" --app "$app" "$@"; }
+# A client that cannot register with the accessibility bus in time aborts
+# (seen for a few seconds at a time on a loaded machine, while the registry
+# is busy with the application): it is started again for up to 20 s.
+menu() {
+  local status=0 deadline=$((SECONDS + 20))
+  while :; do
+    "${session[@]}" "$python" "$atspi_tool" --app "$app" "$@" 2>"$tmp/atspi.err" && return 0
+    status=$?
+    if [ $status -lt 128 ] || [ $SECONDS -ge $deadline ]; then
+      cat "$tmp/atspi.err" >&2
+      return $status
+    fi
+    sleep 0.5
+  done
+}
 
 # Opens the context menu with the keyboard and waits until it shows every
 # given label; keeps its items as NAME.json and a screenshot NAME.png.
