@@ -7,6 +7,9 @@ PREFIX     ?= /usr/local
 # Where file-manager modules go: prefix (under PREFIX) or system (the file
 # managers' own folders, the only ones they load from).
 MODULE_DIRS ?= prefix
+# Every file manager's module is asked for, so a missing one stops the build
+# (scripts/install-deps installs all four).
+MODULES    := -DRAVELNOOK_NAUTILUS=ON -DRAVELNOOK_NEMO=ON -DRAVELNOOK_CAJA=ON -DRAVELNOOK_THUNAR=ON
 export DESTDIR
 CMAKE_ARGS ?=
 
@@ -20,11 +23,11 @@ deps:
 # The benchmarks have a build of their own (make bench), so the everyday build
 # and CI skip compiling them.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DRAVELNOOK_MODULE_DIRS=$(MODULE_DIRS) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRAVELNOOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DRAVELNOOK_MODULE_DIRS=$(MODULE_DIRS) $(MODULES) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRAVELNOOK_SANITIZE=ON -DRAVELNOOK_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRAVELNOOK_SANITIZE=ON -DRAVELNOOK_BENCH=OFF $(MODULES) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 unit-test: build

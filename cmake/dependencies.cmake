@@ -33,9 +33,13 @@ endif()
 
 # The core, the runtime and the Linux stand-ins.
 ravelnook_require_package(nlohmann_json nlohmann-json3-dev 3.10)
+# The runtime reads request lines with simdjson.
+ravelnook_require_package(simdjson libsimdjson-dev)
 ravelnook_require_modules(PLIST libplist-dev libplist-2.0)
 ravelnook_require_modules(GIO libglib2.0-dev gio-2.0 gio-unix-2.0)
 ravelnook_require_modules(RSVG "librsvg2-dev libcairo2-dev" librsvg-2.0 cairo glib-2.0)
+# Menu images travel to the host as PNG.
+ravelnook_require_modules(PNG libpng-dev libpng)
 # The extension's sandbox.
 ravelnook_require_modules(SECCOMP libseccomp-dev libseccomp)
 ravelnook_require_modules(LIBCAP libcap-dev libcap)

@@ -89,9 +89,15 @@ function(ravelnook_install_module)
   endif()
 endfunction()
 
-# A module its option turns off, e.g. ravelnook_module_left_out("Nemo" RAVELNOOK_NEMO).
+# A module its option turns off, e.g. ravelnook_module_left_out("Nemo" RAVELNOOK_NEMO):
+# by default because the file manager's development files were not found
+# (ravelnook_module_option).
 function(ravelnook_module_left_out name option)
-  ravelnook_install_summary("${name} module: left out (${option} is OFF)")
+  if(${option}_PROBE_FOUND)
+    ravelnook_install_summary("${name} module: left out (${option} is OFF)")
+  else()
+    ravelnook_install_summary("${name} module: left out (its development files were not found; install them and configure with -D${option}=ON)")
+  endif()
 endfunction()
 
 function(ravelnook_print_install_summary)

@@ -132,7 +132,7 @@ SettingsWindow::~SettingsWindow() {
 void SettingsWindow::build() {
   window_ = GTK_WINDOW(gtk_application_window_new(application_));
   gtk_window_set_title(window_, "RavelNook Settings");
-  gtk_window_set_default_size(window_, 760, 720);
+  gtk_window_set_default_size(window_, 760, 780);
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
@@ -173,7 +173,7 @@ void SettingsWindow::build() {
   gtk_accessible_update_property(GTK_ACCESSIBLE(report), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  "Check result", -1);
   check_ = gtk_text_view_get_buffer(GTK_TEXT_VIEW(report));
-  gtk_box_append(GTK_BOX(box), scrolled(report, 110));
+  gtk_box_append(GTK_BOX(box), scrolled(report, 100));
 
   gtk_box_append(GTK_BOX(box), heading("Published menu"));
   menuNote_ = GTK_LABEL(gtk_label_new(""));
@@ -186,7 +186,7 @@ void SettingsWindow::build() {
   gtk_list_box_set_selection_mode(menu_, GTK_SELECTION_NONE);
   gtk_accessible_update_property(GTK_ACCESSIBLE(menu_), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  "Published menu", -1);
-  gtk_box_append(GTK_BOX(box), scrolled(GTK_WIDGET(menu_), 150));
+  gtk_box_append(GTK_BOX(box), scrolled(GTK_WIDGET(menu_), 200));
 
   gtk_box_append(GTK_BOX(box), heading("Recent runs"));
   gtk_box_append(GTK_BOX(box),
@@ -277,11 +277,10 @@ void SettingsWindow::edit() {
     if (!made.ok()) return say("Cannot create " + places_.userFile + ": " + made.message());
   }
   g_autofree char* uri = g_filename_to_uri(places_.userFile.c_str(), nullptr, nullptr);
-  GdkAppLaunchContext* context =
+  g_autoptr(GdkAppLaunchContext) context =
       gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window_)));
   g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(context), nullptr, onEditOpened,
                                           this);
-  g_object_unref(context);
   say("Opened " + places_.userFile + " in the default editor; publish it when it is saved.");
   refresh();
 }

@@ -17,14 +17,17 @@
 #include <string_view>
 #include <vector>
 
+#include "RavelNookFinder/dispatch/link.h"
+#include "RavelNookFinder/menu/visibility.h"
 #include "RavelNookFinder/platform/symbol_images.h"
 #include "tools/menu/check.h"
 
 namespace ravelnook::companion {
 
-// The actions the companion does itself; they need no command.
-inline constexpr std::string_view kOpenSettings = "openSettings";
-inline constexpr std::string_view kRemoveQuarantine = "removeQuarantine";
+// The actions the companion does itself; they need no command. Their names
+// are the ones the extension gives meaning to.
+inline constexpr std::string_view kOpenSettings = dispatch::kOpenSettingsAction;
+inline constexpr std::string_view kRemoveQuarantine = menu::kRemoveQuarantineAction;
 bool isBuiltInAction(std::string_view action);
 
 struct ActionCommand final {

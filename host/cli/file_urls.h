@@ -6,8 +6,10 @@
 
 namespace ravelnook::host::cli {
 
-// `path` made absolute against the working folder and tidied lexically
-// ("a/./b/../c" is "a/c"); nothing is resolved on disk.
+// `path` made absolute the way the kernel resolves it: its folder part is
+// the real path of that folder (links followed, "." and ".." resolved on
+// disk), and its last component stays as given (a link there is the link).
+// A path whose folder does not exist is tidied lexically instead.
 std::string absolutePath(std::string_view path);
 
 // The file URL of `path` (made absolute): every byte other than the

@@ -66,6 +66,7 @@ json menuRequest(const Options& options, json& clickContext) {
 // Sends `request`; gives the reply, or none after saying what went wrong.
 std::optional<Exchange> exchange(ExtensionConnection& connection, json request) {
   Exchange result = connection.send(std::move(request));
+  if (auto notice = droppedLinksNotice(result)) std::cerr << "ravelnook-host: " << *notice << "\n";
   if (!result.ok()) {
     fail(result.error);
     return std::nullopt;

@@ -75,6 +75,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         return false;
       }
       out = arguments[++i];
+      if (out.empty()) {
+        error = flag + " needs a value, not an empty one";
+        return false;
+      }
       return true;
     };
     std::string text;
@@ -82,6 +86,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     if (flag == "--items") {
       itemsGiven = true;
       while (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
+        if (arguments[i + 1].empty()) {
+          error = "--items takes paths, and an empty one names nothing";
+          return std::nullopt;
+        }
         options.items.push_back(arguments[++i]);
       }
       if (options.items.empty()) {

@@ -194,6 +194,7 @@ ChildProcess::Result ChildProcess::readLine(std::string& line, Clock::time_point
                                             std::size_t maxLength) {
   if (output_ < 0) return Result::kClosed;
   std::size_t scanned = 0;
+  bool readOnce = false;
   for (;;) {
     const std::size_t newline = buffer_.find('\n', scanned);
     if (newline != std::string::npos) {
@@ -204,6 +205,11 @@ ChildProcess::Result ChildProcess::readLine(std::string& line, Clock::time_point
     }
     if (buffer_.size() > maxLength) return Result::kTooLong;
     scanned = buffer_.size();
+    // A child that writes without pause never lets poll wait: past the
+    // first read, the deadline is checked before each read as well (a
+    // deadline of now still takes what has arrived).
+    if (readOnce && Clock::now() >= deadline) return Result::kTimedOut;
+    readOnce = true;
 
     char chunk[65536];
     const ssize_t got = read(output_, chunk, sizeof chunk);

@@ -5,24 +5,12 @@
 namespace ravelnook::host {
 namespace {
 
-// The longest line accepted from the extension; a menu with many bitmaps is
-// far below it, and it keeps a runaway extension from exhausting memory.
-constexpr std::size_t kMaxLineLength = 64u << 20;
+// How long one advance() may work on lines that keep arriving before it
+// lets the caller's main loop run again.
+constexpr auto kAdvanceSlice = std::chrono::milliseconds(4);
 
 // How much of a request advance() writes at most in one call.
 constexpr std::size_t kWriteChunk = 1u << 20;
-
-// An `open` line: {"op":"open","url":TEXT,"activates":BOOL}. False when
-// the line is not one.
-bool parseOpenLine(const nlohmann::json& line, OpenLine& open) {
-  const auto url = line.find("url");
-  const auto activates = line.find("activates");
-  if (url == line.end() || !url->is_string()) return false;
-  if (activates == line.end() || !activates->is_boolean()) return false;
-  open.url = url->get<std::string>();
-  open.activates = activates->get<bool>();
-  return true;
-}
 
 }  // namespace
 
@@ -31,12 +19,12 @@ struct ExtensionConnection::Process final {
 };
 
 struct ExtensionConnection::Underway final {
-  long long id = 0;
+  Underway(long long id, RequestKind kind, Clock::time_point deadline)
+      : reader(id, kind, deadline) {}
+  ReplyReader reader;  // what has arrived so far, in reader.exchange()
   std::string line;
   std::size_t written = 0;  // bytes of `line` the extension has taken
-  Clock::time_point deadline;
   std::chrono::milliseconds timeout{0};
-  Exchange exchange;    // what has arrived so far
   bool failed = false;  // it ended before any I/O (the process did not start)
 };
 
@@ -55,20 +43,22 @@ Exchange ExtensionConnection::send(nlohmann::json request) {
 
 Exchange ExtensionConnection::send(nlohmann::json request, std::chrono::milliseconds timeout) {
   Exchange exchange;
-  if (!request.is_object()) {
+  const auto op = request.is_object() ? request.find("op") : request.end();
+  const auto kind = op != request.end() && op->is_string()
+                        ? requestKindOf(op->get_ref<const std::string&>())
+                        : std::nullopt;
+  if (!kind) {
     exchange.outcome = Exchange::Outcome::kProtocolError;
-    exchange.error = "the request is not a JSON object";
+    exchange.error = "the request is not a JSON object with a known op";
     return exchange;
   }
   if (!startIfNeeded(exchange)) return exchange;
   const Clock::time_point deadline = Clock::now() + timeout;
   const long long id = nextId_++;
   request["id"] = id;
-  if (writeRequest(request, deadline, exchange) &&
-      readUntilReply(id, deadline, timeout, exchange)) {
-    exchange.outcome = Exchange::Outcome::kReply;
-  }
-  return exchange;
+  ReplyReader reader(id, *kind, deadline);
+  if (writeRequest(request, deadline, reader.exchange())) readUntilReply(reader, timeout);
+  return std::move(reader.exchange());
 }
 
 bool ExtensionConnection::startIfNeeded(Exchange& exchange) {
@@ -102,60 +92,47 @@ bool ExtensionConnection::writeRequest(const nlohmann::json& request, Clock::tim
   }
 }
 
-bool ExtensionConnection::readUntilReply(long long id, Clock::time_point deadline,
-                                         std::chrono::milliseconds timeout, Exchange& exchange) {
+bool ExtensionConnection::readUntilReply(ReplyReader& reader, std::chrono::milliseconds timeout) {
+  Exchange& exchange = reader.exchange();
+  const std::string timedOut =
+      "the extension did not answer within " + std::to_string(timeout.count()) + " ms";
   for (;;) {
+    // Checked on every line, not only when the pipe runs dry: an extension
+    // that writes without pause must not hold the host past its deadline.
+    if (exchange.pastDeadline()) return abandon(exchange, Exchange::Outcome::kTimedOut, timedOut);
     std::string text;
-    switch (process_->child->readLine(text, deadline, kMaxLineLength)) {
+    switch (process_->child->readLine(text, exchange.deadline, kMaxReplyLength)) {
       case ChildProcess::Result::kOk:
         break;
       case ChildProcess::Result::kTimedOut:
-        return abandon(
-            exchange, Exchange::Outcome::kTimedOut,
-            "the extension did not answer within " + std::to_string(timeout.count()) + " ms");
+        return abandon(exchange, Exchange::Outcome::kTimedOut, timedOut);
       case ChildProcess::Result::kClosed:
         return died(exchange);
       case ChildProcess::Result::kTooLong:
         return abandon(
             exchange, Exchange::Outcome::kProtocolError,
-            "the extension sent a line longer than " + std::to_string(kMaxLineLength) + " bytes");
+            "the extension sent a line longer than " + std::to_string(kMaxReplyLength) + " bytes");
       default:
         return abandon(exchange, Exchange::Outcome::kDied, "cannot read from the extension");
     }
     bool replied = false;
-    if (!takeLine(text, id, exchange, replied)) return false;
+    if (!takeLine(reader, text, replied)) return false;
     if (replied) return true;
   }
 }
 
-bool ExtensionConnection::takeLine(const std::string& text, long long id, Exchange& exchange,
-                                   bool& replied) {
-  exchange.lines.push_back(text);
-  nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-  if (!message.is_object()) {
-    return abandon(exchange, Exchange::Outcome::kProtocolError,
-                   "the extension sent a line that is not a JSON object");
+bool ExtensionConnection::takeLine(ReplyReader& reader, const std::string& text, bool& replied) {
+  switch (reader.take(text)) {
+    case ReplyReader::Step::kMore:
+      return true;
+    case ReplyReader::Step::kReply:
+      replied = true;
+      return true;
+    case ReplyReader::Step::kRefused:
+      break;
   }
-  const auto op = message.find("op");
-  if (op != message.end() && *op == "open") {
-    OpenLine open;
-    if (!parseOpenLine(message, open)) {
-      return abandon(exchange, Exchange::Outcome::kProtocolError,
-                     "the extension sent a malformed open line");
-    }
-    exchange.opens.push_back(std::move(open));
-    return true;
-  }
-  const auto replyId = message.find("id");
-  if (replyId == message.end() || !replyId->is_number_integer() ||
-      replyId->get<long long>() != id) {
-    return abandon(exchange, Exchange::Outcome::kProtocolError,
-                   "the extension answered with another id: " +
-                       (replyId == message.end() ? std::string("none") : replyId->dump()));
-  }
-  exchange.reply = std::move(message);
-  replied = true;
-  return true;
+  Exchange& exchange = reader.exchange();
+  return abandon(exchange, exchange.outcome, exchange.error);
 }
 
 bool ExtensionConnection::abandon(Exchange& exchange, Exchange::Outcome outcome,
@@ -175,25 +152,25 @@ bool ExtensionConnection::died(Exchange& exchange) {
   return false;
 }
 
-void ExtensionConnection::begin(std::string members, std::chrono::milliseconds timeout) {
-  auto underway = std::make_unique<Underway>();
-  underway->id = nextId_++;
+void ExtensionConnection::begin(RequestKind kind, std::string members,
+                                std::chrono::milliseconds timeout) {
+  const long long id = nextId_++;
+  auto underway = std::make_unique<Underway>(id, kind, Clock::now() + timeout);
   // A selection's request can be megabytes long: the members become the
   // line in place, without a copy into fresh memory.
-  const std::string head = "{\"id\":" + std::to_string(underway->id) + (members.empty() ? "" : ",");
+  const std::string head = "{\"id\":" + std::to_string(id) + (members.empty() ? "" : ",");
   underway->line = std::move(members);
   underway->line.insert(0, head);
   underway->line += "}\n";
   underway->timeout = timeout;
-  underway->deadline = Clock::now() + timeout;
-  underway->failed = !startIfNeeded(underway->exchange);
+  underway->failed = !startIfNeeded(underway->reader.exchange());
   underway_ = std::move(underway);
 }
 
 ExtensionConnection::Wait ExtensionConnection::waiting() const {
   Wait wait;
   if (!underway_ || !process_) return wait;
-  wait.deadline = underway_->deadline;
+  wait.deadline = underway_->reader.exchange().deadline;
   wait.forWriting = underway_->written < underway_->line.size();
   wait.fd = wait.forWriting ? process_->child->inputFd() : process_->child->outputFd();
   return wait;
@@ -203,14 +180,16 @@ std::optional<Exchange> ExtensionConnection::advance() {
   if (!underway_) return std::nullopt;
   // Hands the finished exchange out and makes the connection free again.
   auto done = [this] {
-    Exchange exchange = std::move(underway_->exchange);
+    Exchange exchange = std::move(underway_->reader.exchange());
     underway_.reset();
     return std::optional<Exchange>(std::move(exchange));
   };
   Underway& u = *underway_;
   if (u.failed) return done();
   ChildProcess& child = *process_->child;
-  const bool late = Clock::now() >= u.deadline;
+  Exchange& exchange = u.reader.exchange();
+  const std::string timedOut =
+      "the extension did not answer within " + std::to_string(u.timeout.count()) + " ms";
 
   if (u.written < u.line.size()) {
     // At most a chunk per call, so that a caller that waits only briefly
@@ -226,47 +205,47 @@ std::optional<Exchange> ExtensionConnection::advance() {
         if (!more) break;
         [[fallthrough]];  // the rest goes in later calls
       case ChildProcess::Result::kTimedOut:
-        if (!late) return std::nullopt;
-        abandon(u.exchange, Exchange::Outcome::kTimedOut, "the extension did not take the request");
+        if (!exchange.pastDeadline()) return std::nullopt;
+        abandon(exchange, Exchange::Outcome::kTimedOut, "the extension did not take the request");
         return done();
       case ChildProcess::Result::kClosed:
-        died(u.exchange);
+        died(exchange);
         return done();
       default:
-        abandon(u.exchange, Exchange::Outcome::kDied, "cannot write to the extension");
+        abandon(exchange, Exchange::Outcome::kDied, "cannot write to the extension");
         return done();
     }
   }
 
+  const Clock::time_point sliceEnd = Clock::now() + kAdvanceSlice;
   for (;;) {
+    if (exchange.pastDeadline()) {
+      abandon(exchange, Exchange::Outcome::kTimedOut, timedOut);
+      return done();
+    }
+    // The rest waits for the next call: the pipe is readable still.
+    if (Clock::now() >= sliceEnd) return std::nullopt;
     std::string text;
     // A deadline of now: take what has arrived, never wait.
-    switch (child.readLine(text, Clock::now(), kMaxLineLength)) {
+    switch (child.readLine(text, Clock::now(), kMaxReplyLength)) {
       case ChildProcess::Result::kOk:
         break;
       case ChildProcess::Result::kTimedOut:
-        if (!late) return std::nullopt;
-        abandon(u.exchange, Exchange::Outcome::kTimedOut,
-                "the extension did not answer within " + std::to_string(u.timeout.count()) + " ms");
-        return done();
+        return std::nullopt;
       case ChildProcess::Result::kClosed:
-        died(u.exchange);
+        died(exchange);
         return done();
       case ChildProcess::Result::kTooLong:
         abandon(
-            u.exchange, Exchange::Outcome::kProtocolError,
-            "the extension sent a line longer than " + std::to_string(kMaxLineLength) + " bytes");
+            exchange, Exchange::Outcome::kProtocolError,
+            "the extension sent a line longer than " + std::to_string(kMaxReplyLength) + " bytes");
         return done();
       default:
-        abandon(u.exchange, Exchange::Outcome::kDied, "cannot read from the extension");
+        abandon(exchange, Exchange::Outcome::kDied, "cannot read from the extension");
         return done();
     }
     bool replied = false;
-    if (!takeLine(text, u.id, u.exchange, replied)) return done();
-    if (replied) {
-      u.exchange.outcome = Exchange::Outcome::kReply;
-      return done();
-    }
+    if (!takeLine(u.reader, text, replied) || replied) return done();
   }
 }
 

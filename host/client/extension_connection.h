@@ -3,9 +3,11 @@
 // line at a time, and reads the `open` lines and the reply that answer it.
 //
 // Robust by construction: a request that is not answered within its timeout,
-// or an extension that dies, ends that exchange with an outcome other than
-// kReply; the process is then killed and reaped, and the next request starts
-// a new one. Nothing here ever blocks longer than the timeout.
+// an extension that dies, or one that sends what the host's rules refuse
+// (reply_policy.h, applied by ReplyReader to every line on both paths),
+// ends that exchange with an outcome other than kReply; the process is then
+// killed and reaped, and the next request starts a new one. Nothing here
+// ever blocks longer than the timeout, however fast the extension writes.
 #pragma once
 
 #include <chrono>
@@ -15,24 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "host/client/exchange.h"
+#include "host/client/reply_policy.h"
+#include "host/client/reply_reader.h"
+
 namespace ravelnook::host {
-
-// One `open` line: a link the extension asks the host to open.
-struct OpenLine final {
-  std::string url;
-  bool activates = false;
-};
-
-struct Exchange final {
-  enum class Outcome { kReply, kTimedOut, kDied, kFailedToStart, kProtocolError };
-  Outcome outcome = Outcome::kFailedToStart;
-  nlohmann::json reply;            // the reply object, when kReply
-  std::vector<OpenLine> opens;     // the open lines that came before the reply
-  std::string error;               // one line saying what went wrong otherwise
-  std::vector<std::string> lines;  // every line received in the exchange, as received
-
-  bool ok() const { return outcome == Outcome::kReply; }
-};
 
 struct ConnectionOptions final {
   std::string executable;                // path of the extension executable
@@ -49,9 +38,10 @@ class ExtensionConnection final {
   ExtensionConnection(const ExtensionConnection&) = delete;
   ExtensionConnection& operator=(const ExtensionConnection&) = delete;
 
-  // Sends `request` (a JSON object; its "id" is set here) and waits for the
-  // reply with the same id, collecting `open` lines on the way. Starts the
-  // extension first when none is running.
+  // Sends `request` (a JSON object with a known "op"; its "id" is set here)
+  // and waits for the reply with the same id, taking the `open` lines on
+  // the way as ReplyReader does. Starts the extension first when none is
+  // running.
   Exchange send(nlohmann::json request);
   Exchange send(nlohmann::json request, std::chrono::milliseconds timeout);
 
@@ -61,12 +51,15 @@ class ExtensionConnection final {
   // The same exchange without blocking, for a host that waits in its own
   // main loop. begin() starts the extension when none is running and queues
   // the line {"id":N,<members>}: `members` is the request object's members
-  // as JSON text, without braces and without "id". advance() then writes and
-  // reads what the pipes allow without waiting, and gives the finished
-  // exchange (the same outcomes as send(); kTimedOut once `timeout` has
-  // passed since begin()), or nothing while it is still under way. One
-  // exchange at a time: begin() and send() only while !busy().
-  void begin(std::string members, std::chrono::milliseconds timeout);
+  // as JSON text, without braces and without "id", for a request of `kind`
+  // (its "op"; the reply must answer that). advance() then writes and reads
+  // what the pipes allow without waiting, and gives the finished exchange
+  // (the same outcomes as send(); kTimedOut once `timeout` has passed since
+  // begin()), or nothing while it is still under way. One call works for a
+  // few milliseconds at most, so that an extension that writes without pause
+  // cannot hold the caller's main loop. One exchange at a time: begin() and
+  // send() only while !busy().
+  void begin(RequestKind kind, std::string members, std::chrono::milliseconds timeout);
   std::optional<Exchange> advance();
   bool busy() const { return underway_ != nullptr; }
 
@@ -88,12 +81,10 @@ class ExtensionConnection final {
   // `exchange` why the exchange ended without a reply.
   bool startIfNeeded(Exchange& exchange);
   bool writeRequest(const nlohmann::json& request, Clock::time_point deadline, Exchange& exchange);
-  bool readUntilReply(long long id, Clock::time_point deadline, std::chrono::milliseconds timeout,
-                      Exchange& exchange);
-  // Takes one line received while waiting for the reply with `id`: an open
-  // line is collected, the reply is recorded (`replied`); false when the
-  // line breaks the protocol.
-  bool takeLine(const std::string& text, long long id, Exchange& exchange, bool& replied);
+  bool readUntilReply(ReplyReader& reader, std::chrono::milliseconds timeout);
+  // Hands one line to `reader`: sets `replied` when it was the reply; false
+  // when it broke the rules (the process is then ended).
+  bool takeLine(ReplyReader& reader, const std::string& text, bool& replied);
   // Ends the process's part in the exchange: it is killed and reaped, and
   // the next request starts a new one.
   bool abandon(Exchange& exchange, Exchange::Outcome outcome, std::string error);

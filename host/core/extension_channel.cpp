@@ -19,11 +19,25 @@ int millisecondsUntil(Clock::time_point deadline) {
 
 ExtensionChannel::ExtensionChannel(ConnectionOptions options) : connection_(std::move(options)) {}
 
-ExtensionChannel::~ExtensionChannel() { unwatch(); }
+ExtensionChannel::~ExtensionChannel() {
+  unwatch();
+  if (idleSource_ != 0) g_source_remove(idleSource_);
+}
 
-void ExtensionChannel::enqueue(Job job) {
+void ExtensionChannel::enqueue(Job job, bool later) {
   queue_.push_back(std::move(job));
-  startNext();
+  if (!later) {
+    startNext();
+  } else if (idleSource_ == 0) {
+    idleSource_ = g_idle_add(&ExtensionChannel::onIdle, this);
+  }
+}
+
+gboolean ExtensionChannel::onIdle(gpointer self) {
+  auto* channel = static_cast<ExtensionChannel*>(self);
+  channel->idleSource_ = 0;
+  channel->startNext();
+  return G_SOURCE_REMOVE;
 }
 
 void ExtensionChannel::startNext() {
@@ -31,7 +45,7 @@ void ExtensionChannel::startNext() {
     Job job = std::move(queue_.front());
     queue_.pop_front();
     if (job.stillWanted && !job.stillWanted()) continue;
-    connection_.begin(job.encode ? job.encode() : std::string(), job.timeout);
+    connection_.begin(job.kind, job.encode ? job.encode() : std::string(), job.timeout);
     current_ = std::move(job);
     progress();
   }
@@ -55,6 +69,7 @@ void ExtensionChannel::progress() {
 void ExtensionChannel::settle(std::chrono::milliseconds budget,
                               const std::function<bool()>& enough) {
   const auto end = Clock::now() + budget;
+  startNext();  // what was queued for later is due now
   while (current_ && !enough()) {
     const ExtensionConnection::Wait wait = connection_.waiting();
     const auto until = std::min(end, wait.deadline);

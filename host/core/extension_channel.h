@@ -18,6 +18,8 @@
 namespace ravelnook::host::core {
 
 struct Job final {
+  // What the request asks for: its reply must answer that.
+  RequestKind kind = RequestKind::kMenu;
   // Asked when the job reaches the front of the queue; false drops it
   // unsent (its `done` is not called). Empty: always wanted.
   std::function<bool()> stillWanted;
@@ -37,8 +39,10 @@ class ExtensionChannel final {
   ExtensionChannel(const ExtensionChannel&) = delete;
   ExtensionChannel& operator=(const ExtensionChannel&) = delete;
 
-  // Queues `job` behind the others; it is sent at once when none is under way.
-  void enqueue(Job job);
+  // Queues `job` behind the others; it is sent at once when none is under
+  // way, or, when `later`, from the main loop's next idle moment (so that a
+  // caller out of time does not also encode and send it).
+  void enqueue(Job job, bool later = false);
 
   // Makes progress without the main loop, waiting on the pipe, until
   // `enough` holds, nothing is left to do, or `budget` has passed.
@@ -58,12 +62,14 @@ class ExtensionChannel final {
   void unwatch();
   static gboolean onFdReady(gint fd, GIOCondition condition, gpointer self);
   static gboolean onDeadline(gpointer self);
+  static gboolean onIdle(gpointer self);
 
   ExtensionConnection connection_;
   std::deque<Job> queue_;
   std::optional<Job> current_;
   guint fdSource_ = 0;
   guint timeoutSource_ = 0;
+  guint idleSource_ = 0;
 };
 
 }  // namespace ravelnook::host::core

@@ -108,7 +108,12 @@ std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::m
   if (slot.answered && sameAsk(*slot.answered, *request)) {
     slot.wanted = slot.answered;
     const bool asking = slot.asking && sameAsk(*slot.asking, *request);
-    if (!asking && Clock::now() - slot.answeredAt >= options_.refreshAfter) ask(request, false);
+    const auto now = Clock::now();
+    if (!slot.shownAt) {
+      slot.shownAt = now;
+    } else if (!asking && now - *slot.shownAt >= options_.refreshAfter) {
+      ask(request, false);
+    }
     g_debug("menu of kind %" G_GUINT64_FORMAT " answered from the finished reply",
             request->context.kind);
     return display(slot.answered, slot.menu);
@@ -118,64 +123,71 @@ std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::m
   const bool askedBefore = slot.asking && sameAsk(*slot.asking, *request);
   const std::shared_ptr<const MenuRequest> awaited = askedBefore ? slot.asking : request;
   waitingFor_ = awaited;
-  if (!askedBefore) ask(request, false);
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(asked + wait - Clock::now());
+  // Out of time already (a large selection took it to gather): the request
+  // is encoded and sent from the main loop, after this question.
+  if (!askedBefore) ask(request, false, left.count() <= 0);
   if (slot.answered != awaited && slot.asking == awaited && left.count() > 0) {
     channel_.settle(left, [&slot, &awaited] { return slot.answered == awaited; });
   }
   waitingFor_.reset();
   if (slot.answered != awaited) return std::nullopt;
+  slot.shownAt = Clock::now();
   return display(awaited, slot.menu);
 }
 
 void MenuHost::noMenuFor(std::uint64_t kind) { slotFor(kind).wanted.reset(); }
 
-void MenuHost::ask(const std::shared_ptr<const MenuRequest>& request, bool retry) {
+void MenuHost::ask(const std::shared_ptr<const MenuRequest>& request, bool retry, bool later) {
+  g_debug("asking for the menu of kind %" G_GUINT64_FORMAT " (%zu items)", request->context.kind,
+          request->context.selection.size());
   slotFor(request->context.kind).asking = request;
   knowDirectories();
   auto servedBefore = std::make_shared<bool>(false);
   // The jobs live in channel_, a member: `this` outlives them.
-  channel_.enqueue(Job{
-      .stillWanted =
-          [this, request, retry, servedBefore] {
-            Slot& slot = slotFor(request->context.kind);
-            const bool current = slot.wanted && sameAsk(*slot.wanted, *request);
-            if (current && !directories_ && !retry) {
-              // The process ended before it named its directories: ask a
-              // new one, once.
-              ask(request, true);
-              return false;
-            }
-            if (!current || !directories_ || !isMonitored(request->context, *directories_)) {
-              if (slot.asking == request) slot.asking.reset();
-              return false;
-            }
-            *servedBefore = lastServed_ != nullptr;
-            return true;
-          },
-      .encode = [request] { return menuRequestMembers(request->context, request->appearance); },
-      .timeout = options_.menuTimeout,
-      .done =
-          [this, request, retry, servedBefore](Exchange exchange) {
-            Slot& slot = slotFor(request->context.kind);
-            if (slot.asking == request) slot.asking.reset();
-            if (!accepted(exchange)) {
-              // A process that served menus and ended since, while idle, is
-              // only noticed now: ask a new one at once rather than leave
-              // this menu empty. One that never served a menu is not
-              // retried, so a crashing extension costs one start per request.
-              if (exchange.outcome == Outcome::kDied && *servedBefore && !retry) {
-                ask(request, true);
-              }
-              return;
-            }
-            std::optional<nlohmann::json> menu = menuOf(exchange.reply);
-            if (!menu) return;
-            lastServed_ = request;
-            answered(request, std::move(*menu));
-          },
-  });
+  channel_.enqueue(
+      Job{
+          .stillWanted =
+              [this, request, retry, servedBefore] {
+                Slot& slot = slotFor(request->context.kind);
+                const bool current = slot.wanted && sameAsk(*slot.wanted, *request);
+                if (current && !directories_ && !retry) {
+                  // The process ended before it named its directories: ask a
+                  // new one, once.
+                  ask(request, true);
+                  return false;
+                }
+                if (!current || !directories_ || !isMonitored(request->context, *directories_)) {
+                  if (slot.asking == request) slot.asking.reset();
+                  return false;
+                }
+                *servedBefore = lastServed_ != nullptr;
+                return true;
+              },
+          .encode = [request] { return menuRequestMembers(request->context, request->appearance); },
+          .timeout = options_.menuTimeout,
+          .done =
+              [this, request, retry, servedBefore](Exchange exchange) {
+                Slot& slot = slotFor(request->context.kind);
+                if (slot.asking == request) slot.asking.reset();
+                if (!accepted(exchange)) {
+                  // A process that served menus and ended since, while idle, is
+                  // only noticed now: ask a new one at once rather than leave
+                  // this menu empty. One that never served a menu is not
+                  // retried, so a crashing extension costs one start per request.
+                  if (exchange.outcome == Outcome::kDied && *servedBefore && !retry) {
+                    ask(request, true);
+                  }
+                  return;
+                }
+                std::optional<nlohmann::json> menu = menuOf(exchange.reply);
+                if (!menu) return;
+                lastServed_ = request;
+                answered(request, std::move(*menu));
+              },
+      },
+      later);
 }
 
 void MenuHost::answered(const std::shared_ptr<const MenuRequest>& request, nlohmann::json menu) {
@@ -185,7 +197,7 @@ void MenuHost::answered(const std::shared_ptr<const MenuRequest>& request, nlohm
   const bool unchanged = slot.answered && sameAsk(*slot.answered, *request) && slot.menu == menu;
   slot.wanted = slot.answered = request;
   slot.menu = std::move(menu);
-  slot.answeredAt = Clock::now();
+  slot.shownAt.reset();
   if (unchanged || waitingFor_ == request) return;
   g_debug("the reply for the menu of kind %" G_GUINT64_FORMAT " (%zu items) came late: announced",
           request->context.kind, request->context.selection.size());
@@ -218,6 +230,7 @@ void MenuHost::click(const std::shared_ptr<const MenuRequest>& request, long lon
           },
   });
   channel_.enqueue(Job{
+      .kind = RequestKind::kClick,
       .stillWanted = [dropped] { return !*dropped; },
       .encode = [request, tag] { return clickRequestMembers(request->context, tag); },
       .timeout = options_.clickTimeout,
@@ -243,6 +256,7 @@ void MenuHost::knowDirectories() {
   if (directories_ || askingDirectories_) return;
   askingDirectories_ = true;
   channel_.enqueue(Job{
+      .kind = RequestKind::kDirectories,
       .stillWanted = {},
       .encode = [] { return std::string("\"op\":\"directories\""); },
       .timeout = options_.startTimeout,
@@ -268,6 +282,7 @@ void MenuHost::knowDirectories() {
 }
 
 bool MenuHost::accepted(const Exchange& exchange) {
+  if (auto notice = droppedLinksNotice(exchange)) g_warning("%s", notice->c_str());
   if (!exchange.ok()) {
     forgetProcess();
     if (!failing_) {

@@ -39,8 +39,8 @@ struct HostOptions final {
   std::chrono::milliseconds startTimeout{2000};
   std::chrono::milliseconds clickTimeout{2000};
   // A finished reply answers again for the same selection without asking
-  // the extension; after this long, such an answer also asks it anew, and
-  // a different menu is announced like a late reply.
+  // the extension; once it has been shown for this long, such an answer
+  // also asks anew, and a different menu is announced like a late reply.
   std::chrono::milliseconds refreshAfter{2000};
   // The desktop's light or dark preference; GNOME's color-scheme when null.
   std::shared_ptr<const AppearanceSource> appearance;
@@ -98,10 +98,12 @@ class MenuHost final : public std::enable_shared_from_this<MenuHost> {
     std::shared_ptr<const MenuRequest> asking;    // sent or queued, not answered
     std::shared_ptr<const MenuRequest> answered;  // the finished reply's request
     nlohmann::json menu;                          // its menu
-    std::chrono::steady_clock::time_point answeredAt;
+    // When the finished reply was first shown; none before.
+    std::optional<std::chrono::steady_clock::time_point> shownAt;
   };
 
-  void ask(const std::shared_ptr<const MenuRequest>& request, bool retry);
+  // Queues the menu request; `later`: sent from the main loop, not now.
+  void ask(const std::shared_ptr<const MenuRequest>& request, bool retry, bool later = false);
   void answered(const std::shared_ptr<const MenuRequest>& request, nlohmann::json menu);
   void knowDirectories();
   // Logs a failure once, not per request, and drops what described a

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ravelnook::extensionkit {
@@ -27,6 +28,16 @@ bool sendLines(int fd, const std::vector<std::string>& lines) {
   return writeAll(fd, out);
 }
 
+constexpr std::size_t kKeptLineCapacity = 1u << 20;
+
+// Appends `piece` to the line being read, with room after it for the
+// parser to read in place (kRequestLinePadding), growing by doubling.
+void appendKeepingPadding(std::string& line, std::string_view piece) {
+  const std::size_t needed = line.size() + piece.size() + kRequestLinePadding;
+  if (needed > line.capacity()) line.reserve(std::max(needed, 2 * line.capacity()));
+  line.append(piece);
+}
+
 }  // namespace
 
 ConnectionEnd serveConnection(int input, int output, RequestServer& server) {
@@ -41,7 +52,7 @@ ConnectionEnd serveConnection(int input, int output, RequestServer& server) {
       if (discarding)
         return sendLines(output, {RequestServer::tooLongReply()}) ? ConnectionEnd::kEndOfInput
                                                                   : ConnectionEnd::kBroken;
-      if (!pending.empty() && !sendLines(output, server.handleLine(pending))) {
+      if (!pending.empty() && !sendLines(output, server.handleLine(pending, pending.capacity()))) {
         return ConnectionEnd::kBroken;
       }
       return ConnectionEnd::kEndOfInput;
@@ -56,15 +67,17 @@ ConnectionEnd serveConnection(int input, int output, RequestServer& server) {
           pending.clear();
           pending.shrink_to_fit();
         } else {
-          pending.append(piece);
+          appendKeepingPadding(pending, piece);
         }
       }
       if (newline == std::string_view::npos) break;
       data.remove_prefix(newline + 1);
       const std::vector<std::string> lines =
           discarding ? std::vector<std::string>{RequestServer::tooLongReply()}
-                     : server.handleLine(pending);
+                     : server.handleLine(pending, pending.capacity());
       pending.clear();
+      // What a long line took is given back; a usual one keeps its room.
+      if (pending.capacity() > kKeptLineCapacity) std::string().swap(pending);
       discarding = false;
       if (!sendLines(output, lines)) return ConnectionEnd::kBroken;
     }

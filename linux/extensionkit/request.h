@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -47,14 +48,40 @@ struct RequestError final {
   std::string message;
 };
 
-// Parses one line (without its "\n"). A request is a JSON object with an
-// integer "id" and an "op" of "menu" (with "kind", an integer in
+// The bytes after a request line that its parser reads (never writes)
+// when it works on the line in place.
+inline constexpr std::size_t kRequestLinePadding = 64;
+
+// Parses request lines (each without its "\n"). A request is a JSON object
+// with an integer "id" and an "op" of "menu" (with "kind", an integer in
 // 0…2^64−1), "click" (with "tag", a signed 64-bit integer) or
 // "directories"; "selection" is a list of URL strings, "target" a URL
 // string, "appearance" a string, "mouse" two numbers and "screens" a list of
 // four numbers each. Anything else is a RequestError; unknown keys are
-// ignored. A line nesting arrays and objects deeper than
-// text::kMaxNestingDepth is refused before it is parsed.
+// ignored, and of a repeated key the last value counts. A line nesting
+// arrays and objects deeper than text::kMaxNestingDepth, or holding a NUL
+// byte, is refused before it is parsed. Memory for a line stays a small
+// multiple of its length (no tree of the line is built), and the buffers a
+// long line needed are given back when it is done.
+class RequestParser final {
+ public:
+  RequestParser();
+  ~RequestParser();
+  RequestParser(const RequestParser&) = delete;
+  RequestParser& operator=(const RequestParser&) = delete;
+
+  // `readable` is how many bytes from line.data() the parser may read: at
+  // least line.size() + kRequestLinePadding spares it a copy of the line.
+  std::variant<Request, RequestError> parse(std::string_view line, std::size_t readable = 0);
+
+ private:
+  struct Buffers;
+  std::variant<Request, RequestError> parseFields(std::string_view line, std::size_t readable);
+
+  std::unique_ptr<Buffers> buffers_;  // made for the first line
+};
+
+// One line with a parser of its own.
 std::variant<Request, RequestError> parseRequest(std::string_view line);
 
 }  // namespace ravelnook::extensionkit

@@ -34,17 +34,19 @@ std::string RequestServer::tooLongReply() {
                     "request is longer than " + std::to_string(kMaxRequestLength) + " bytes");
 }
 
-std::vector<std::string> RequestServer::handleLine(std::string_view line) {
+std::vector<std::string> RequestServer::handleLine(std::string_view line, std::size_t readable) {
   nlohmann::json id = nullptr;
   std::string reply;
   try {
-    auto parsed = parseRequest(line);
+    auto parsed = parser_.parse(line, readable);
     if (auto* error = std::get_if<RequestError>(&parsed)) {
       return {errorReply(error->id, error->message)};
     }
-    const Request& request = std::get<Request>(parsed);
+    Request& request = std::get<Request>(parsed);
     id = request.id;
-    session_.begin(request.context);
+    // The selection is moved, not copied: it may hold many thousands of
+    // URLs.
+    session_.begin(std::move(request.context));
     reply = serve(request);
   } catch (const std::exception& e) {
     // Only resource exhaustion gets here: this request fails, and serving

@@ -25,7 +25,8 @@ class RequestServer final {
 
   // Serves one request line (without its "\n"). The result holds each line
   // to write, without "\n"; the last one is the reply. Never throws.
-  std::vector<std::string> handleLine(std::string_view line);
+  // `readable` as for RequestParser::parse.
+  std::vector<std::string> handleLine(std::string_view line, std::size_t readable = 0);
 
   // The reply to a request line longer than kMaxRequestLength.
   static std::string tooLongReply();
@@ -36,6 +37,7 @@ class RequestServer final {
   HostSession& session_;
   platform::FinderSync& principal_;
   PNGEncoder encodePNG_;
+  RequestParser parser_;
 };
 
 }  // namespace ravelnook::extensionkit

@@ -1,28 +1,36 @@
-#include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "linux/platform/linux_platform.h"
 
 namespace ravelnook::linuxplatform {
 namespace {
 
-constexpr std::int64_t kMaxSurfaceSide = 32767;
+constexpr std::int64_t kMaxSide = 32767;
 
-struct SurfaceFree final {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
+void appendTo(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
+                                                         length);
+}
 
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  try {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  } catch (...) {
-    return CAIRO_STATUS_WRITE_ERROR;
+void flushNothing(png_structp /*png*/) {}
+
+// One row of premultiplied RGBA as the straight RGBA a PNG holds. A colour
+// above its alpha is not premultiplied, so it is capped at the alpha first.
+void unpremultiply(const std::uint8_t* in, std::int64_t width, std::uint8_t* out) {
+  for (std::int64_t column = 0; column < width; ++column, in += 4, out += 4) {
+    const unsigned a = in[3];
+    for (int c = 0; c < 3; ++c) {
+      const unsigned value = std::min<unsigned>(in[c], a);
+      out[c] = a == 0 ? 0 : static_cast<std::uint8_t>((value * 255 + a / 2) / a);
+    }
+    out[3] = static_cast<std::uint8_t>(a);
   }
-  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -30,37 +38,42 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
 std::string encodePNG(const platform::BitmapImageRep& bitmap) {
   const std::int64_t width = bitmap.pixelsWide;
   const std::int64_t height = bitmap.pixelsHigh;
-  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
       bitmap.bytesPerRow < width * 4 ||
       static_cast<std::uint64_t>(bitmap.rgba.size()) <
           static_cast<std::uint64_t>(bitmap.bytesPerRow) * static_cast<std::uint64_t>(height)) {
     return {};
   }
-  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
-  cairo_surface_flush(surface.get());
-  unsigned char* pixels = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  for (std::int64_t row = 0; row < height; ++row) {
-    const std::uint8_t* in = bitmap.rgba.data() + row * bitmap.bytesPerRow;
-    auto* out = reinterpret_cast<std::uint32_t*>(pixels + row * stride);
-    for (std::int64_t column = 0; column < width; ++column, in += 4) {
-      // Both are premultiplied; a colour above its alpha is not, so it is
-      // capped (cairo's un-premultiplying would overflow on it).
-      const std::uint32_t a = in[3];
-      const std::uint32_t r = std::min<std::uint32_t>(in[0], a);
-      const std::uint32_t g = std::min<std::uint32_t>(in[1], a);
-      const std::uint32_t b = std::min<std::uint32_t>(in[2], a);
-      out[column] = a << 24 | r << 16 | g << 8 | b;
-    }
-  }
-  cairo_surface_mark_dirty(surface.get());
-  std::string png;
-  if (cairo_surface_write_to_png_stream(surface.get(), appendTo, &png) != CAIRO_STATUS_SUCCESS) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return {};
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+  // libpng reports its errors by longjmp: nothing with a destructor is made
+  // between here and the end.
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
     return {};
   }
-  return png;
+  png_set_write_fn(png, &out, appendTo, flushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // Menu images are a few thousand bytes: the fastest deflate and no row
+  // filters cost a few bytes and save most of the encoding's time, and a
+  // small window keeps zlib's state off the heap's mapped pages.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_window_bits(png, 12);
+  png_set_compression_mem_level(png, 5);
+  png_write_info(png, info);
+  for (std::int64_t y = 0; y < height; ++y) {
+    unpremultiply(bitmap.rgba.data() + y * bitmap.bytesPerRow, width, row.data());
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 }  // namespace ravelnook::linuxplatform

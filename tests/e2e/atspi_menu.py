@@ -118,7 +118,7 @@ def wait_until(condition, what):
     while not condition():
         if time.monotonic() > deadline:
             sys.exit(f"atspi_menu: {what}")
-        time.sleep(0.05)
+        time.sleep(0.15)
 
 
 def wait_for(app_name, labels):
@@ -131,7 +131,7 @@ def wait_for(app_name, labels):
         if time.monotonic() > deadline:
             print(json.dumps([info for _, info in items], ensure_ascii=False), file=sys.stderr)
             sys.exit(f"atspi_menu: {', '.join(l for l in labels if l not in names)} not shown")
-        time.sleep(0.1)
+        time.sleep(0.15)
 
 
 def main():

@@ -67,6 +67,14 @@ step "background menu"
 open_background_menu background-menu "New note here" "RavelNook Settings…"
 grep -q '"Share_via link"' "$out/background-menu.json" && fail "the background menu shows an entry for items only"
 check_icon background-menu "RavelNook Settings…" "New note here"
+# No file manager draws a separator item in its background menu (Nemo 5.6
+# shows one as an empty row): a stand-in that reads as a separator.
+"$python" - "$out/background-menu.json" <<'PY' || fail "no stand-in separator after New note here (see $out/background-menu.json)"
+import json, sys
+items = json.load(open(sys.argv[1]))
+after = items[[i["name"] for i in items].index("New note here") + 1]
+sys.exit(0 if after["role"] == "separator" and after["name"] == "separator" and not after["sensitive"] else 1)
+PY
 x key Escape
 
 step "menu of the selected file"

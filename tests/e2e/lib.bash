@@ -58,13 +58,16 @@ e2e_require() {
 # folder that does. With --installed, the module must already be there.
 e2e_module() {
   local file=$1 package=$2 variable=$3 entry=$4 dir installed
-  dir=$(pkg-config --variable="$variable" "$package") || skip "$package is not installed"
-  [ -n "$dir" ] || skip "$package names no module folder"
   if [ "$E2E_MODE" = installed ]; then
-    # Each module is a package of its own: one not installed is not tested.
-    [ -f "$dir/$file" ] || skip "$file is not installed in $dir"
+    # An installed system has no development files to ask: the module is
+    # wherever its package put it. Each module is a package of its own: one
+    # not installed is not tested.
+    installed=$(find /usr/lib /usr/local/lib -name "$file" 2>/dev/null | head -n1)
+    [ -n "$installed" ] || skip "$file is not installed"
     return
   fi
+  dir=$(pkg-config --variable="$variable" "$package") || skip "$package is not installed"
+  [ -n "$dir" ] || skip "$package names no module folder"
   installed=$(sed -n "s/^$entry:[A-Z]*=//p" "$E2E_BUILD/CMakeCache.txt")
   # Its development files are installed (pkg-config found them above), so
   # the build must have made the module.
@@ -133,6 +136,7 @@ EOF
   {"title": "Image tools", "onBackground": false, "onlyKind": "image",
    "children": [{"title": "Rotate", "action": "rotate", "onBackground": false}]},
   {"title": "New note here", "action": "newNote", "onBackground": true},
+  {"title": "-", "onBackground": true},
   {"title": "RavelNook Settings…", "action": "openSettings", "symbol": "gearshape", "onBackground": true}
 ]
 EOF
@@ -169,6 +173,12 @@ EOF
     XDG_RUNTIME_DIR="$runtime" DISPLAY="$E2E_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$tmp/bus")"
     GSETTINGS_BACKEND=memory GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix GSK_RENDERER=cairo)
   if [ "$E2E_MODE" = build ]; then session+=(RAVELNOOK_EXTENSION="$E2E_EXTENSION"); fi
+  # The accessibility bus is started on first use, which can take seconds on
+  # a loaded machine; an AT-SPI client that asks meanwhile gives up (and
+  # aborts). Started here, before anything needs it.
+  wait_for 20 "${session[@]}" dbus-send --session --print-reply --dest=org.a11y.Bus \
+    /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 ||
+    fail "the accessibility bus did not start"
 }
 
 # Starts a program on the desktop in the background: e2e_start LOG CMD...
@@ -193,7 +203,21 @@ e2e_window() {
 x() { DISPLAY="$E2E_DISPLAY" xdotool "$@"; }
 shot() { DISPLAY="$E2E_DISPLAY" import -window root "$out/$1.png"; }
 # The AT-SPI tool (tests/e2e/atspi_menu.py) against application $app.
-menu() { "${session[@]}" "$python" "$atspi_tool" --app "$app" "$@"; }
+# A client that cannot register with the accessibility bus in time aborts
+# (seen for a few seconds at a time on a loaded machine, while the registry
+# is busy with the application): it is started again for up to 20 s.
+menu() {
+  local status=0 deadline=$((SECONDS + 20))
+  while :; do
+    "${session[@]}" "$python" "$atspi_tool" --app "$app" "$@" 2>"$tmp/atspi.err" && return 0
+    status=$?
+    if [ $status -lt 128 ] || [ $SECONDS -ge $deadline ]; then
+      cat "$tmp/atspi.err" >&2
+      return $status
+    fi
+    sleep 0.5
+  done
+}
 
 # Opens the context menu with the keyboard and waits until it shows every
 # given label; keeps its items as NAME.json and a screenshot NAME.png.

@@ -92,6 +92,20 @@ TEST_F(AsyncMenuTest, ALateReplyIsAnnouncedAndAnswersTheQuestionAskedAgain) {
   EXPECT_EQ(menuRequestsFor(photo), 1u);
 }
 
+TEST_F(AsyncMenuTest, AReplyShownForAWhileIsAskedForAnewAndAChangedMenuIsAnnounced) {
+  ASSERT_EQ(askWhenReady(photo).outline().substr(0, 13), "Compress__it\n");
+  EXPECT_EQ(ask(photo).outline().substr(0, 13), "Compress__it\n");
+  EXPECT_EQ(menuRequestsFor(photo), 1u) << "asked again at once: answered from the reply";
+
+  desktop.controlFake({{"mode", "menu"}, {"suffix", " (new)"}});
+  LoadedModule::runFor(milliseconds(2100));
+  const std::size_t seen = module.updates();
+  EXPECT_EQ(ask(photo).outline().substr(0, 13), "Compress__it\n") << "shown until the new reply";
+  ASSERT_TRUE(module.waitForUpdate(seen, kReady));
+  EXPECT_EQ(ask(photo).outline().substr(0, 19), "Compress__it (new)\n");
+  EXPECT_EQ(menuRequestsFor(photo), 2u);
+}
+
 TEST_F(AsyncMenuTest, AReplyForASelectionNoLongerCurrentIsDropped) {
   desktop.controlFake({{"mode", "menu"}, {"delay", 0.3}});
   const std::size_t seen = module.updates();

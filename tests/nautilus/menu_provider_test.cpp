@@ -98,7 +98,14 @@ TEST_F(MenuProviderTest, SeparatorsAreTidiedForDisplayAndClicksKeepTheExtensions
   desktop.controlFake(
       {{"mode", "menu"},
        {"items",
-        {separator, separator, item("First", 5), separator, 42, separator, submenu, separator,
+        {separator,
+         separator,
+         item("First", 5),
+         separator,
+         42,
+         separator,
+         submenu,
+         separator,
          {{"title", "Empty"}, {"submenu", {{"title", "Empty"}, {"items", {separator}}}}},
          separator}}});
   ItemList items = itemsFor({{photo, false}});
@@ -203,7 +210,9 @@ TEST_F(MenuProviderTest, ALinkThatCannotBeOpenedIsLoggedAndLaterLinksStillOpen) 
   }
   g_log_remove_handler("RavelNook", handler);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_THAT(warnings[0], HasSubstr("could not open a no-such-scheme: link"));
+  // Only ravelnook: links are opened: this one is dropped before it reaches
+  // a handler.
+  EXPECT_THAT(warnings[0], HasSubstr("dropped 1 link"));
   EXPECT_THAT(warnings[0], Not(HasSubstr("secret"))) << "links may carry the token";
 
   desktop.controlFake({{"mode", "menu"}});

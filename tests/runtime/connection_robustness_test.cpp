@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "host/client/child_process.h"
 #include "tests/runtime/runtime_support.h"
 
@@ -69,6 +71,7 @@ TEST_F(RawExtension, MalformedRequestsGetErrorsWithTheirIdAndServingGoesOn) {
       {R"({"id":10,"op":"menu","kind":1,"screens":[0,0,1,1]})", 10},
       {"{\"id\":11,\"op\":\"menu\",\"kind\":0,\"appearance\":\"\xff\xfe\"}", nullptr},
       {std::string("{\"id\":12,\0\"op\":\"directories\"}", 30), nullptr},
+      {std::string("{\"id\":13,\"op\":\"directories\"}\0{}", 31), nullptr},
       {std::string(100000, '['), nullptr},
       {"{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}", nullptr},
   };
@@ -120,6 +123,45 @@ TEST_F(RawExtension, ALastLineWithoutNewlineIsServedBeforeTheExtensionEnds) {
   EXPECT_EQ(json::parse(reply)["id"], 1);
   child_->finish(std::chrono::seconds(20));
   EXPECT_EQ(child_->exitDescription(), "exited with status 0");
+}
+
+// The peak of the address space the process `pid` has used, in bytes.
+std::size_t peakAddressSpace(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmPeak:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+TEST_F(RawExtension, AnAcceptedLineOfEmptyObjectsFitsInASmallMultipleOfItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+  // 60 MiB of "{}," under the 64 MiB cap: a tree of the line would take
+  // gigabytes.
+  std::string line = R"({"id":2,"op":"directories","pad":[)";
+  while (line.size() < (60u << 20)) line += "{},";
+  line += "{}]}";
+  EXPECT_EQ(ask(R"({"id":1,"op":"directories"})")["id"], 1);
+  const std::size_t idle = peakAddressSpace(child_->pid());
+  ASSERT_GT(idle, 0u);
+  const std::size_t limit = idle + 8 * line.size();
+
+  std::string error;
+  auto limited = host::ChildProcess::spawn(
+      "/bin/sh",
+      {"-c", "ulimit -v " + std::to_string(limit / 1024) + " && exec \"$0\"", RAVELNOOK_FINDER_EXE},
+      tree_.environment(), error);
+  ASSERT_TRUE(limited) << error;
+  const auto deadline = host::Clock::now() + std::chrono::seconds(60);
+  ASSERT_EQ(limited->write(line + "\n" + R"({"id":3,"op":"directories"})" + "\n", deadline),
+            host::ChildProcess::Result::kOk);
+  for (const int id : {2, 3}) {
+    std::string reply;
+    ASSERT_EQ(limited->readLine(reply, deadline, 1 << 20), host::ChildProcess::Result::kOk);
+    EXPECT_EQ(json::parse(reply), (json{{"id", id}, {"directoryURLs", {"file:///"}}})) << reply;
+  }
 }
 
 }  // namespace
