@@ -26,7 +26,7 @@ class IconFiles final {
  public:
   // Files of `runtimeDir` (normally $XDG_RUNTIME_DIR; empty: images are not
   // shown), at most `keep` of them at a time.
-  explicit IconFiles(std::string runtimeDir, std::size_t keep = 64);
+  explicit IconFiles(std::string runtimeDir, std::size_t keep = 256);
   ~IconFiles();
   IconFiles(const IconFiles&) = delete;
   IconFiles& operator=(const IconFiles&) = delete;

@@ -165,13 +165,19 @@ e2e_bus() {
   </policy>
 </busconfig>
 EOF
-  dbus-daemon --config-file="$tmp/session.conf" --nofork --print-address=3 3>"$tmp/bus" >"$out/dbus.log" 2>&1 &
+  local desktop_env=(env -i PATH="/usr/sbin:/usr/bin:/sbin:/bin" LANG=C.UTF-8
+    HOME="$home" XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" XDG_CACHE_HOME="$home/.cache"
+    XDG_RUNTIME_DIR="$runtime" DISPLAY="$E2E_DISPLAY"
+    GSETTINGS_BACKEND=memory GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix GSK_RENDERER=cairo)
+  # The bus runs in the private desktop's environment, which the services it
+  # starts inherit: the accessibility bus then makes its socket in the
+  # private runtime folder, not in the home of whoever runs the test (where
+  # every other run on the machine would make the same one).
+  "${desktop_env[@]}" dbus-daemon --config-file="$tmp/session.conf" --nofork --print-address=3 \
+    3>"$tmp/bus" >"$out/dbus.log" 2>&1 &
   e2e_pids+=($!)
   wait_for 10 test -s "$tmp/bus" || fail "the session bus did not start (see $out/dbus.log)"
-  session=(env -i PATH="/usr/sbin:/usr/bin:/sbin:/bin" LANG=C.UTF-8
-    HOME="$home" XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" XDG_CACHE_HOME="$home/.cache"
-    XDG_RUNTIME_DIR="$runtime" DISPLAY="$E2E_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$tmp/bus")"
-    GSETTINGS_BACKEND=memory GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix GSK_RENDERER=cairo)
+  session=("${desktop_env[@]}" DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$tmp/bus")")
   if [ "$E2E_MODE" = build ]; then session+=(RAVELNOOK_EXTENSION="$E2E_EXTENSION"); fi
   # The accessibility bus is started on first use, which can take seconds on
   # a loaded machine; an AT-SPI client that asks meanwhile gives up (and
