@@ -6,10 +6,11 @@
 //   looks at every item's kind and mark must at least pay when it goes the
 //   plain way; the request's goals are set against it.
 // - the calls floor: exactly the system calls the request makes, with
-//   nothing else around them: the items' folder opened once, then per item
-//   one fstatat relative to it (both flags at once), and one listing of its
-//   attribute names relative to it (listxattrat; by full path on kernels
-//   before 6.13) up to the first marked item.
+//   nothing else around them: per item one fstatat (both flags at once) and,
+//   up to the first marked item, one listing of its attribute names, the
+//   first item by its full path, every later one relative to the folder,
+//   which the second item opens (listxattrat; by full path on kernels
+//   before 6.13).
 //
 // The gap between the request and the calls floor is what the extension
 // costs above the file system.
@@ -64,6 +65,7 @@ bool kernelHasListxattrat(const std::string& folder) {
 }
 
 ssize_t listNames(const FolderItems& items, int fd, std::size_t i, char* list, std::size_t size) {
+  if (fd == AT_FDCWD) return ::listxattr(items.paths[i].c_str(), list, size);
   if (items.relativeListing) {
     return ::syscall(__NR_listxattrat, fd, items.names[i].c_str(), 0, list, size);
   }
@@ -80,17 +82,19 @@ bool listHoldsMark(const char* list, ssize_t length) {
 }
 
 void callsFloor(const FolderItems& items) {
-  const int fd = ::open(items.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int fd = AT_FDCWD;
   bool marked = false;
   for (std::size_t i = 0; i < items.names.size(); ++i) {
+    if (i == 1) fd = ::open(items.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};
-    benchmark::DoNotOptimize(::fstatat(fd, items.names[i].c_str(), &info, 0));
+    const char* name = fd == AT_FDCWD ? items.paths[i].c_str() : items.names[i].c_str();
+    benchmark::DoNotOptimize(::fstatat(fd, name, &info, 0));
     if (marked) continue;
     char list[512];
     const ssize_t length = listNames(items, fd, i, list, sizeof list);
     marked = length < 0 || listHoldsMark(list, length);
   }
-  ::close(fd);
+  if (fd != AT_FDCWD) ::close(fd);
 }
 
 enum class List { kBuiltIn, kTypical };

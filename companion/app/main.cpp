@@ -31,6 +31,11 @@ constexpr const char* kUsage =
     "         link token the first time. --watch publishes it again on every save.\n"
     "LINK     a ravelnook://click link from the menu: its action is run. With no LINK,\n"
     "         the settings window opens.\n"
+    "\n"
+    "  --watch     (publish) publishes again whenever FILE is saved\n"
+    "  --help      prints this text\n"
+    "  --version   prints the version\n"
+    "\n"
     "Exit status: 0 done, 1 refused, invalid or failed, 2 usage or unreadable file.\n";
 
 int publish(const std::vector<std::string>& arguments) {

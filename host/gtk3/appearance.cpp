@@ -17,8 +17,8 @@ std::optional<std::string> ThemeAppearance::name() const {
   if (settings == nullptr) return fallback_ ? fallback_->name() : std::nullopt;
   g_autofree char* theme = nullptr;
   gboolean preferDark = FALSE;
-  g_object_get(settings, "gtk-theme-name", &theme, "gtk-application-prefer-dark-theme",
-               &preferDark, nullptr);
+  g_object_get(settings, "gtk-theme-name", &theme, "gtk-application-prefer-dark-theme", &preferDark,
+               nullptr);
   // GTK_THEME ("Adwaita:dark") overrides the settings' theme for the process.
   const char* forced = g_getenv("GTK_THEME");
   const bool dark = forced != nullptr && *forced != '\0'

@@ -52,7 +52,9 @@ void removeFolder(const std::string& folder) {
   rmdir(folder.c_str());
 }
 
-bool processRuns(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+bool processRuns(long pid) {
+  return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
 
 }  // namespace
 
@@ -75,7 +77,9 @@ void IconFiles::removeStaleFolders() const {
     const std::string name = entry->d_name;
     if (name.compare(0, prefixLength, kFolderPrefix) != 0) continue;
     const std::string pid = name.substr(prefixLength);
-    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (pid.empty() ||
+        !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
     const long owner = std::strtol(pid.c_str(), nullptr, 10);
     if (owner == getpid() || processRuns(owner)) continue;
     struct stat info {};

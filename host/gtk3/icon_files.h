@@ -46,7 +46,7 @@ class IconFiles final {
   std::string folder_;
   std::size_t keep_;
   bool folderReady_ = false;
-  bool failed_ = false;        // logged once
+  bool failed_ = false;         // logged once
   std::list<std::string> lru_;  // file names, most recently used first
 };
 

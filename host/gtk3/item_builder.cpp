@@ -23,9 +23,7 @@ void onActivate(GObject* /*item*/, gpointer data) {
   }
 }
 
-void freeActivation(gpointer data, GClosure* /*closure*/) {
-  delete static_cast<Activation*>(data);
-}
+void freeActivation(gpointer data, GClosure* /*closure*/) { delete static_cast<Activation*>(data); }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-
 namespace ravelnook::gtk3 {
 namespace {
 

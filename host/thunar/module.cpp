@@ -141,8 +141,8 @@ static GList* ravelnook_thunar_provider_get_folder_menu_items(ThunarxMenuProvide
     if (!theHost()) return nullptr;
     auto context =
         ravelnook::gtk3::folderContext(folder ? thunarx_file_info_get_uri(folder) : nullptr);
-    return noted(theHost()->items(core::kMenuForContainer, std::move(context), kReplyWait,
-                                  ThunarItems{}));
+    return noted(
+        theHost()->items(core::kMenuForContainer, std::move(context), kReplyWait, ThunarItems{}));
   });
 }
 
@@ -151,11 +151,10 @@ static void ravelnook_thunar_provider_menu_provider_init(ThunarxMenuProviderIfac
   iface->get_folder_menu_items = ravelnook_thunar_provider_get_folder_menu_items;
 }
 
-THUNARX_DEFINE_TYPE_EXTENDED(RavelNookThunarProvider, ravelnook_thunar_provider, G_TYPE_OBJECT,
-                             GTypeFlags(0),
-                             THUNARX_IMPLEMENT_INTERFACE(
-                                 THUNARX_TYPE_MENU_PROVIDER,
-                                 ravelnook_thunar_provider_menu_provider_init))
+THUNARX_DEFINE_TYPE_EXTENDED(
+    RavelNookThunarProvider, ravelnook_thunar_provider, G_TYPE_OBJECT, GTypeFlags(0),
+    THUNARX_IMPLEMENT_INTERFACE(THUNARX_TYPE_MENU_PROVIDER,
+                                ravelnook_thunar_provider_menu_provider_init))
 
 static void ravelnook_thunar_provider_init(RavelNookThunarProvider* /*self*/) {}
 static void ravelnook_thunar_provider_class_init(RavelNookThunarProviderClass* /*klass*/) {}

@@ -108,13 +108,12 @@ class LineReader final {
     return simdjson::TAPE_ERROR;
   }
 
+  static bool isJsonWhitespace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
   // `true`, `false` or `null`, spelt exactly so.
   static error_code literal(ondemand::value value, ondemand::json_type type) {
     std::string_view token = value.raw_json_token();
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\r' ||
-                              token.back() == '\n')) {
-      token.remove_suffix(1);
-    }
+    while (!token.empty() && isJsonWhitespace(token.back())) token.remove_suffix(1);
     const bool valid =
         type == ondemand::json_type::null ? token == "null" : token == "true" || token == "false";
     return valid ? SUCCESS : simdjson::T_ATOM_ERROR;
@@ -151,9 +150,27 @@ class LineReader final {
     field.emplace();
     if (type != ondemand::json_type::string) return skip(value);
     std::string_view text;
-    RETURN_IF_ERROR(value.get_string().get(text));
+    RETURN_IF_ERROR(textOf(value, text));
     *field = platform::URL::fromString(text);
     return SUCCESS;
+  }
+
+  // A string's text. One without an escape (every URL the hosts send) is
+  // taken where it stands in the line, without a copy into the parser's
+  // string buffer: its bytes were checked, as UTF-8 without a control
+  // character, when the line was indexed. It is still read as a string, so
+  // that the reading goes on from where it would after a copy.
+  static error_code textOf(ondemand::value value, std::string_view& text) {
+    std::string_view token = value.raw_json_token();
+    while (token.size() > 1 && isJsonWhitespace(token.back())) token.remove_suffix(1);
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
+        token.find('\\') == std::string_view::npos) {
+      ondemand::raw_json_string raw;
+      RETURN_IF_ERROR(value.get_raw_json_string().get(raw));
+      text = token.substr(1, token.size() - 2);
+      return SUCCESS;
+    }
+    return value.get_string().get(text);
   }
 
   error_code readSelection(ondemand::value value, Field<std::vector<platform::URL>>& field) {

@@ -16,8 +16,8 @@ class FixedAppearance final : public host::core::AppearanceSource {
 };
 
 TEST(ThemeAppearanceTest, DarkThemesAreToldByTheirNames) {
-  for (const char* dark : {"Adwaita-dark", "Mint-Y-Dark-Aqua", "BlackMATE", "Greybird-dark",
-                           "Adwaita:dark"})
+  for (const char* dark :
+       {"Adwaita-dark", "Mint-Y-Dark-Aqua", "BlackMATE", "Greybird-dark", "Adwaita:dark"})
     EXPECT_TRUE(isDarkThemeName(dark)) << dark;
   for (const char* light : {"Adwaita", "Mint-Y", "TraditionalOk", "Greybird", ""})
     EXPECT_FALSE(isDarkThemeName(light)) << light;

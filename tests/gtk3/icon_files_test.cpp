@@ -49,7 +49,8 @@ TEST_F(IconFilesTest, APngBecomesAPrivateFileNamedAfterItsBytesAndGoesWithTheObj
     folder = icons.folder();
     EXPECT_EQ(fs::path(*path).parent_path(), fs::path(folder));
     EXPECT_EQ(read(*path), kPng);
-    struct stat file {}, dir {};
+    struct stat file {
+    }, dir{};
     ASSERT_EQ(stat(path->c_str(), &file), 0);
     ASSERT_EQ(stat(folder.c_str(), &dir), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);

@@ -34,8 +34,8 @@ void outlineOf(GList* items, int depth, std::string& out) {
     if (shown.separator) {
       out += "----\n";
     } else {
-      out += shown.label + (shown.sensitive ? "" : " (off)") + (shown.icon.empty() ? "" : " [icon]") +
-             "\n";
+      out += shown.label + (shown.sensitive ? "" : " (off)") +
+             (shown.icon.empty() ? "" : " [icon]") + "\n";
     }
     if (shown.menu != nullptr) {
       GList* children = FileManagerUnderTest::get().submenuItems(shown.menu);

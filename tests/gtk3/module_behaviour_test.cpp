@@ -98,11 +98,18 @@ TEST_F(ModuleBehaviourTest, TheSectionNeverStartsOrEndsWithASeparatorNorShowsTwo
     return nlohmann::json{{"title", title}, {"tag", tag}, {"action", "clicked:"}};
   };
   const nlohmann::json rule = {{"separator", true}};
-  desktop.controlFake({{"mode", "menu"},
-                       {"items",
-                        {rule, rule, item("One", 0), rule, rule, rule,
-                         {{"title", "More"}, {"submenu", {{"title", "More"}, {"items", {rule, item("Two", 1), rule}}}}},
-                         rule}}});
+  desktop.controlFake(
+      {{"mode", "menu"},
+       {"items",
+        {rule,
+         rule,
+         item("One", 0),
+         rule,
+         rule,
+         rule,
+         {{"title", "More"},
+          {"submenu", {{"title", "More"}, {"items", {rule, item("Two", 1), rule}}}}},
+         rule}}});
   const std::string tidy = desktop.makeFile("Pictures/tidy.jpg");
   Items items = itemsFor({{tidy, false}});
   EXPECT_EQ(items.outline(), "One\n" + separator() + "\nMore\n  Two\n");
@@ -116,13 +123,14 @@ TEST_F(ModuleBehaviourTest, AnImageIsShownFromAPrivateFileHoldingExactlyTheBytes
   Items items = itemsFor({{photo, false}});
   std::vector<std::string> shown = icons(items.get());
   ASSERT_EQ(shown.size(), 1u);
-  const std::string folder = std::string(g_getenv("XDG_RUNTIME_DIR")) + "/ravelnook-icons-" +
-                             std::to_string(getpid());
+  const std::string folder =
+      std::string(g_getenv("XDG_RUNTIME_DIR")) + "/ravelnook-icons-" + std::to_string(getpid());
   EXPECT_EQ(shown[0].rfind(folder + "/", 0), 0u) << shown[0];
   gsize length = 0;
   g_autofree guchar* sent = g_base64_decode("iVBORw0KGgo=", &length);
   EXPECT_EQ(readFile(shown[0]), std::string(reinterpret_cast<char*>(sent), length));
-  struct stat file {}, dir {};
+  struct stat file {
+  }, dir{};
   ASSERT_EQ(stat(shown[0].c_str(), &file), 0);
   ASSERT_EQ(stat(folder.c_str(), &dir), 0);
   EXPECT_EQ(file.st_mode & 0777, 0600u);
@@ -130,7 +138,8 @@ TEST_F(ModuleBehaviourTest, AnImageIsShownFromAPrivateFileHoldingExactlyTheBytes
   // The same bitmap is the same file; the folder holds nothing else.
   EXPECT_EQ(icons(itemsFor({{photo, false}}).get()), shown);
   std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, 1u);
 }
 
@@ -151,7 +160,8 @@ TEST_F(ModuleBehaviourTest, BackgroundClickSendsTheFolderAndNoSelection) {
   Items background = backgroundFor(folder);
   ASSERT_EQ(background.outline(), "New__from template\n");
   ASSERT_TRUE(activate(background.get(), {"New__from template"}));
-  EXPECT_EQ(desktop.waitForLinks(1), std::vector<std::string>{fakeLink(1, 0, fileUrl(folder) + "/")});
+  EXPECT_EQ(desktop.waitForLinks(1),
+            std::vector<std::string>{fakeLink(1, 0, fileUrl(folder) + "/")});
 }
 
 // Nemo and Caja deliver a click on a selection item by asking again and

@@ -111,7 +111,8 @@ class Thunar final : public ravelnook::gtk3::testing::FileManagerUnderTest {
   }
   GList* backgroundItems(const std::string& folderUri) override {
     ThunarxFileInfo* folder = newFile(folderUri, true);
-    GList* items = THUNARX_MENU_PROVIDER_GET_IFACE(provider_)->get_folder_menu_items(provider_, nullptr, folder);
+    GList* items = THUNARX_MENU_PROVIDER_GET_IFACE(provider_)->get_folder_menu_items(
+        provider_, nullptr, folder);
     g_object_unref(folder);
     return items;
   }
@@ -123,7 +124,8 @@ class Thunar final : public ravelnook::gtk3::testing::FileManagerUnderTest {
   // The interface's wrappers insist on a window, which needs a display; the
   // module does not look at it.
   GList* fileMenuItems(GList* files) {
-    return THUNARX_MENU_PROVIDER_GET_IFACE(provider_)->get_file_menu_items(provider_, nullptr, files);
+    return THUNARX_MENU_PROVIDER_GET_IFACE(provider_)->get_file_menu_items(provider_, nullptr,
+                                                                           files);
   }
 
   ThunarxMenuProvider* provider_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/platform/platform.h"
+#include "RavelNookFinder/selection/selection_scan.h"
 #include "linux/platform/linux_machine.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scoped_environment.h"
@@ -157,6 +158,63 @@ TEST_F(ExtensionOnLinuxTest, QuarantineOfRealFiles) {
   EXPECT_TRUE(RavelNookFinderSync::anyQuarantined({url("local.txt"), url("download.dmg")}));
   EXPECT_FALSE(RavelNookFinderSync::anyQuarantined(
       {URL::fileURLWithPath(home.path(), true), url("local.txt")}));
+}
+
+// The menu request's one pass over real items, in runs of one folder and
+// across folders, answers what kind() and anyQuarantined() answer item by
+// item, wherever the mark is.
+TEST_F(ExtensionOnLinuxTest, OnePassOverRealItemsAnswersAsTheSingleOperations) {
+  if (!userAttributesWork()) GTEST_SKIP() << "no user extended attributes on " << home.path();
+  for (const char* name : {"a.png", "b.JPG", "k.pdf", "l.zip", "m.txt", "noextension",
+                           "Photos/inside.mp3", "Photos/more.mp4", "name with space.mov"}) {
+    makeFolders(home / "Photos");
+    writeFile(home / name, "");
+  }
+  makeFolders(home / "backup.zip");
+  ASSERT_EQ(::symlink((home / "Photos").c_str(), (home / "link-to-folder").c_str()), 0);
+  const std::vector<URL> selection = {
+      URL::fileURLWithPath(home / "a.png", false),
+      URL::fileURLWithPath(home / "b.JPG", false),
+      URL::fileURLWithPath(home / "Photos", true),
+      URL::fileURLWithPath(home / "Photos/inside.mp3", false),
+      URL::fileURLWithPath(home / "Photos/more.mp4", false),
+      URL::fileURLWithPath(home / "k.pdf", false),
+      URL::fileURLWithPath(home / "l.zip", false),
+      URL::fileURLWithPath(home / "m.txt", false),
+      URL::fileURLWithPath(home / "noextension", false),
+      URL::fileURLWithPath(home / "backup.zip", false),
+      URL::fileURLWithPath(home / "link-to-folder", false),
+      URL::fileURLWithPath(home / "name with space.mov", false),
+      URL::fileURLWithPath(home / "gone.zip", false),
+  };
+  auto& files = platform::fileMetadata();
+  auto& types = platform::typeDatabase();
+  std::set<std::optional<std::string>> kinds;
+  for (const URL& url : selection) kinds.insert(RavelNookFinderSync::kind(url));
+
+  const struct {
+    const char* name;
+    const char* attribute;
+  } marks[] = {{nullptr, nullptr},
+               {"m.txt", "user.xdg.origin.url"},
+               {"Photos/more.mp4", "user.com.apple.quarantine"}};
+  for (const auto& mark : marks) {
+    if (mark.name) {
+      ASSERT_EQ(::setxattr((home / mark.name).c_str(), mark.attribute, "x", 1, 0), 0);
+    }
+    // Without "gone.zip", which counts as marked wherever it stands.
+    const std::vector<URL> present(selection.begin(), selection.end() - 1);
+    const selection::SelectionScan scan = selection::scanSelection(present, files, types);
+    SCOPED_TRACE(mark.name ? mark.name : "nothing marked");
+    EXPECT_EQ(scan.quarantined, RavelNookFinderSync::anyQuarantined(present));
+    EXPECT_EQ(scan.quarantined, mark.name != nullptr);
+    const selection::SelectionScan all = selection::scanSelection(selection, files, types);
+    EXPECT_TRUE(all.quarantined);
+    EXPECT_EQ(all.kinds, kinds);
+    if (mark.name) {
+      ASSERT_EQ(::removexattr((home / mark.name).c_str(), mark.attribute), 0);
+    }
+  }
 }
 
 TEST_F(ExtensionOnLinuxTest, IconsFollowTheAppearanceAndTheGlobalPreference) {

@@ -107,6 +107,8 @@ TEST(RequestParser, AnswersTheEdgesOfJSONAndOfTheRequestAsItAlwaysHas) {
       {R"({"id":1,"op":"directories",})", refused(kNotAnObject)},
       {R"({"id":1,"op":"directories","x":[1,]})", refused(kNotAnObject)},
       {R"({"id":1,"op":"directories","x":tru})", refused(kNotAnObject)},
+      {R"({"id":1,"op":"directories","target":"file:///a":["b"]})", refused(kNotAnObject)},
+      {R"({"id":1,"op":"directories","selection":["file:///a":1]})", refused(kNotAnObject)},
       {R"({"id":1,"op":"directories","x":nulll})", refused(kNotAnObject)},
       {R"([{"id":1,"op":"directories"}])", refused(kNotAnObject)},
       {"", refused(kNotAnObject)},
