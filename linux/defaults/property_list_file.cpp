@@ -71,7 +71,8 @@ Status parsePropertyList(std::string_view bytes, PropertyList* out) {
   if (plist_is_binary(bytes.data(), length)) {
     format = PropertyListFormat::kBinary;
     if (!binaryWithinBounds(bytes, kPropertyListBounds)) {
-      return Status::IOError("not a property list, or nested too deeply or too large once expanded");
+      return Status::IOError(
+          "not a property list, or nested too deeply or too large once expanded");
     }
     plist_from_bin(bytes.data(), length, &node);
   } else {

@@ -19,12 +19,12 @@
 #include "host/cli/menu_tree.h"
 #include "linux/extensionkit/menu_json.h"
 #include "linux/platform/linux_platform.h"
+#include "ravelnook/version.h"
 #include "tools/menu/check.h"
 #include "tools/menu/description_source.h"
 #include "tools/menu/explain.h"
 #include "tools/menu/quoting.h"
 #include "tools/menu/situation.h"
-#include "ravelnook/version.h"
 
 namespace ravelnook::menutool {
 namespace {

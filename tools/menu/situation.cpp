@@ -43,8 +43,8 @@ RequestOutcome runMenuRequest(const Situation& situation,
       context.target = urlFor(host::cli::parentFolder(situation.items.front()));
     }
   }
-  context.appearance =
-      std::string(situation.dark ? platform::kAppearanceNameDarkAqua : platform::kAppearanceNameAqua);
+  context.appearance = std::string(situation.dark ? platform::kAppearanceNameDarkAqua
+                                                  : platform::kAppearanceNameAqua);
   session.begin(context);
 
   RequestOutcome outcome;
