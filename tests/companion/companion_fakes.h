@@ -30,7 +30,7 @@ class FakeActions final : public ActionSource {
 };
 
 // Answers each run with the next queued outcome (exit 0 when none), at
-// once or, with `deferred`, only when the test calls finishAll().
+// once or, with `deferred`, one at a time when the test calls finishOne().
 class FakeRunner final : public CommandRunner {
  public:
   std::vector<Invocation> runs;
