@@ -128,19 +128,19 @@ void SubprocessRunner::run(const Invocation& invocation, std::function<void(RunO
   g_subprocess_launcher_set_cwd(launcher, invocation.folder.c_str());
   g_subprocess_launcher_set_stdin_file_path(launcher, "/dev/null");
   g_autoptr(GError) error = nullptr;
-  GSubprocess* process = g_subprocess_launcher_spawnv(launcher, pointers.data(), &error);
+  g_autoptr(GSubprocess) process = g_subprocess_launcher_spawnv(launcher, pointers.data(), &error);
   if (process == nullptr) {
     return done(notStarted(RunOutcome::Kind::kNotStarted, error->message));
   }
   if (invocation.terminal) {
-    g_object_unref(process);  // GLib still reaps it
+    // Not waited for: GLib still reaps it once our reference is dropped.
     RunOutcome outcome;
     outcome.kind = RunOutcome::Kind::kStartedInTerminal;
     return done(std::move(outcome));
   }
   auto* running = new Running;
-  running->process = process;
   running->output = G_INPUT_STREAM(g_object_ref(g_subprocess_get_stdout_pipe(process)));
+  running->process = static_cast<GSubprocess*>(g_steal_pointer(&process));
   running->done = std::move(done);
   g_input_stream_read_async(running->output, running->buffer, sizeof running->buffer,
                             G_PRIORITY_DEFAULT, nullptr, onRead, running);
