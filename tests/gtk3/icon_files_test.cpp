@@ -8,20 +8,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+
+#include "tests/support/temporary_folder.h"
 
 namespace ravelnook::gtk3 {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::readFile;
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "image one";
 const std::string kOtherPng = std::string("\x89PNG\r\n\x1a\n", 8) + "image two";
-
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::size_t filesIn(const fs::path& folder) {
   std::size_t count = 0;
@@ -31,13 +28,8 @@ std::size_t filesIn(const fs::path& folder) {
 
 class IconFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ravelnook-icons-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    runtime = pattern;
-  }
-  void TearDown() override { fs::remove_all(runtime); }
-  fs::path runtime;
+  testsupport::TemporaryFolder temporary;
+  const fs::path runtime{temporary.path()};
 };
 
 TEST_F(IconFilesTest, APngBecomesAPrivateFileNamedAfterItsBytesAndGoesWithTheObject) {
@@ -48,7 +40,7 @@ TEST_F(IconFilesTest, APngBecomesAPrivateFileNamedAfterItsBytesAndGoesWithTheObj
     ASSERT_TRUE(path);
     folder = icons.folder();
     EXPECT_EQ(fs::path(*path).parent_path(), fs::path(folder));
-    EXPECT_EQ(read(*path), kPng);
+    EXPECT_EQ(readFile(*path), kPng);
     struct stat file {
     }, dir{};
     ASSERT_EQ(stat(path->c_str(), &file), 0);
@@ -86,7 +78,7 @@ TEST_F(IconFilesTest, OnlyTheMostRecentlyUsedFilesAreKept) {
   // A file removed behind its back is written again.
   fs::remove(*first);
   EXPECT_EQ(icons.pathFor(kPng), first);
-  EXPECT_EQ(read(*first), kPng);
+  EXPECT_EQ(readFile(*first), kPng);
 }
 
 TEST_F(IconFilesTest, FoldersOfProcessesThatEndedAreRemovedOthersKept) {
