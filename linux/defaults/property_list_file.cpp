@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/defaults/file_descriptor.h"
 #include "linux/defaults/property_list_bounds.h"
 
 namespace ravelnook::linuxplatform {
@@ -18,20 +19,6 @@ Status errnoStatus(const std::string& what, int error) {
   if (error == ENOENT || error == ENOTDIR) return Status::NotFound(what + ": no such file");
   return Status::IOError(what + ": " + std::strerror(error), error);
 }
-
-class FileDescriptor final {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "RavelNookFinder/RavelNookFinderSync.h"
 #include "RavelNookFinder/config/shared_settings.h"
+#include "linux/defaults/file_descriptor.h"
 #include "linux/defaults/property_list_file.h"
 #include "tools/menu/check.h"
 #include "tools/menu/quoting.h"
@@ -23,19 +24,6 @@ std::string publishHint() {
          std::string(config::kSharedDomain) + " " + std::string(config::kMenuKey) +
          " -data-file menu.json";
 }
-
-class FileDescriptor final {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -52,7 +40,7 @@ DescriptionInput readDescriptionFile(const std::string& path) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return refuse(std::strerror(errno));
   }
-  const FileDescriptor owned(path == "-" ? -1 : fd);
+  const linuxplatform::FileDescriptor owned(path == "-" ? -1 : fd);
   // A description is one JSON file of at most what a preference file can
   // hold. A folder, a device (/dev/zero never ends) or a larger file is
   // refused before anything is read; a pipe, and standard input (a terminal
