@@ -103,14 +103,14 @@ int publishCommand(const linuxplatform::Environment& environment, const std::str
     return kUnreadable;
   }
   g_signal_connect(monitor, "changed", G_CALLBACK(onFolderChanged), &state);
-  state.loop = g_main_loop_new(nullptr, FALSE);
+  g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
+  state.loop = loop;
   g_unix_signal_add(SIGINT, stop, state.loop);
   g_unix_signal_add(SIGTERM, stop, state.loop);
   publishOnce(environment, file);
   std::cout << "Watching " << file << "; every save publishes it again (Ctrl+C ends).\n";
   std::cout.flush();
-  g_main_loop_run(state.loop);
-  g_main_loop_unref(state.loop);
+  g_main_loop_run(loop);
   if (state.pending != 0) g_source_remove(state.pending);
   return kPublished;
 }
