@@ -84,9 +84,10 @@ gboolean stop(gpointer data) {
 
 int publishCommand(const linuxplatform::Environment& environment, const std::string& file,
                    bool watch) {
-  const int status = publishOnce(environment, file);
-  if (!watch) return status;
+  if (!watch) return publishOnce(environment, file);
 
+  // The folder is watched before the first publish, so a save made while
+  // that runs is published too.
   Watch state;
   state.environment = &environment;
   state.file = file;
@@ -102,11 +103,12 @@ int publishCommand(const linuxplatform::Environment& environment, const std::str
     return kUnreadable;
   }
   g_signal_connect(monitor, "changed", G_CALLBACK(onFolderChanged), &state);
-  std::cout << "Watching " << file << "; every save publishes it again (Ctrl+C ends).\n";
-  std::cout.flush();
   state.loop = g_main_loop_new(nullptr, FALSE);
   g_unix_signal_add(SIGINT, stop, state.loop);
   g_unix_signal_add(SIGTERM, stop, state.loop);
+  publishOnce(environment, file);
+  std::cout << "Watching " << file << "; every save publishes it again (Ctrl+C ends).\n";
+  std::cout.flush();
   g_main_loop_run(state.loop);
   g_main_loop_unref(state.loop);
   if (state.pending != 0) g_source_remove(state.pending);
