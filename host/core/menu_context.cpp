@@ -51,7 +51,7 @@ SelectionBuilder::SelectionBuilder(std::size_t expected) {
   context_.selection.reserve(expected);
 }
 
-bool SelectionBuilder::add(std::string_view uri, bool isDirectory) {
+bool SelectionBuilder::add(std::string uri, bool isDirectory) {
   if (refused_ || !isFileUrl(uri)) {
     refused_ = true;
     return false;
@@ -62,8 +62,8 @@ bool SelectionBuilder::add(std::string_view uri, bool isDirectory) {
   } else if (oneFolder_ && (!parent || !context_.target || *parent != *context_.target)) {
     oneFolder_ = false;
   }
-  std::string& url = context_.selection.emplace_back(uri);
-  if (isDirectory && url.back() != '/') url.push_back('/');
+  if (isDirectory && uri.back() != '/') uri.push_back('/');
+  context_.selection.push_back(std::move(uri));
   return true;
 }
 

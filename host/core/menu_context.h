@@ -34,7 +34,7 @@ class SelectionBuilder final {
   // or may not end in "/"). False when it is not a local file (trash,
   // network, recent…): the extension only knows file-system items, so such
   // a selection has no menu, and every later add() is refused too.
-  bool add(std::string_view uri, bool isDirectory);
+  bool add(std::string uri, bool isDirectory);
 
   // The context; none when nothing was added or an item was refused.
   std::optional<MenuContext> finish() &&;

@@ -127,6 +127,8 @@ std::optional<DisplayMenu> MenuHost::menuFor(MenuContext context, std::chrono::m
       std::chrono::duration_cast<std::chrono::milliseconds>(asked + wait - Clock::now());
   // Out of time already (a large selection took it to gather): the request
   // is encoded and sent from the main loop, after this question.
+  g_debug("the question for %zu items took %.1f ms to gather", request->context.selection.size(),
+          std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
   if (!askedBefore) ask(request, false, left.count() <= 0);
   if (slot.answered != awaited && slot.asking == awaited && left.count() > 0) {
     channel_.settle(left, [&slot, &awaited] { return slot.answered == awaited; });

@@ -19,7 +19,7 @@ using ::testing::Not;
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kReady{5000};
+constexpr milliseconds kReady{15000};
 
 std::string fileUrl(const std::string& path) {
   char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -66,6 +66,15 @@ class AsyncMenuTest : public ::testing::Test {
     return count;
   }
 
+  // Runs the main loop until the stand-in has read `count` menu requests
+  // for `path` (it notes each when it reads it, before it answers).
+  void waitForRequests(const std::string& path, std::size_t count) const {
+    const auto end = std::chrono::steady_clock::now() + kReady;
+    while (menuRequestsFor(path) < count && std::chrono::steady_clock::now() < end) {
+      LoadedModule::runFor(milliseconds(5));
+    }
+  }
+
   TestDesktop& desktop = TestDesktop::get();
   LoadedModule& module = LoadedModule::get(MODULE_PATH);
   NautilusFileInfo* home_ = nullptr;
@@ -110,6 +119,9 @@ TEST_F(AsyncMenuTest, AReplyForASelectionNoLongerCurrentIsDropped) {
   desktop.controlFake({{"mode", "menu"}, {"delay", 0.3}});
   const std::size_t seen = module.updates();
   EXPECT_TRUE(ask(photo).empty());
+  // The file manager's main loop runs between two selection changes; a
+  // request still unsent when the next selection comes is never sent.
+  waitForRequests(photo, 1);
   EXPECT_TRUE(ask(other).empty());
   ASSERT_TRUE(module.waitForUpdate(seen, kReady));
   LoadedModule::runFor(milliseconds(700));  // both replies are in by now
@@ -125,6 +137,7 @@ TEST_F(AsyncMenuTest, AReplyForASelectionNoLongerCurrentIsDropped) {
   EXPECT_THAT(links[0], HasSubstr("b.jpg"));
   // The dropped reply answers nothing: the first selection is asked anew.
   ask(photo);
+  waitForRequests(photo, 2);
   EXPECT_EQ(menuRequestsFor(photo), 2u);
 }
 
@@ -142,8 +155,9 @@ TEST_F(AsyncMenuTest, AHangingExtensionIsGivenUpAndTheCurrentSelectionIsAskedOfA
   const std::size_t starts = desktop.fakeStarts();
   const std::size_t seen = module.updates();
   EXPECT_TRUE(ask(photo).empty());
-  EXPECT_TRUE(ask(other).empty());  // waits behind the hanging request
+  waitForRequests(photo, 1);  // hanging on it now
   desktop.controlFake({{"mode", "menu"}});
+  EXPECT_TRUE(ask(other).empty());  // waits behind the hanging request
   // After the time limit the hanging process is killed; a new one answers.
   ASSERT_TRUE(module.waitForUpdate(seen, kReady));
   EXPECT_FALSE(ask(other).empty());

@@ -1,13 +1,28 @@
 #include "fake_file_info.h"
 
+#include <map>
+
 namespace {
 
+// Like the file manager's own file objects, which each keep their name and
+// share their folder's location: asking for the folder is a reference, and
+// asking for an item's URI makes it anew from the folder's location.
 struct FakeFileInfo {
   GObject parent;
   char* uri;
   char* parentUri;  // null: none
+  char* name;       // the item's own name
+  GFile* folder;    // shared by the items of one folder; null: none
   gboolean isDirectory;
 };
+
+// One location per folder, as the file manager keeps one per directory.
+GFile* sharedFolder(const char* uri) {
+  static std::map<std::string, GFile*> folders;
+  GFile*& folder = folders[uri];
+  if (folder == nullptr) folder = g_file_new_for_uri(uri);
+  return G_FILE(g_object_ref(folder));
+}
 struct FakeFileInfoClass {
   GObjectClass parent_class;
 };
@@ -20,8 +35,14 @@ G_DEFINE_TYPE_WITH_CODE(FakeFileInfo, fake_file_info, G_TYPE_OBJECT,
 FakeFileInfo* self(NautilusFileInfo* info) { return reinterpret_cast<FakeFileInfo*>(info); }
 
 gboolean isGone(NautilusFileInfo*) { return FALSE; }
-char* getName(NautilusFileInfo* info) { return g_path_get_basename(self(info)->uri); }
-char* getUri(NautilusFileInfo* info) { return g_strdup(self(info)->uri); }
+char* getName(NautilusFileInfo* info) { return g_strdup(self(info)->name); }
+// As the file manager makes it: the folder's child, and its URI.
+char* getUri(NautilusFileInfo* info) {
+  FakeFileInfo* file = self(info);
+  if (file->folder == nullptr || !g_file_is_native(file->folder)) return g_strdup(file->uri);
+  g_autoptr(GFile) location = g_file_get_child(file->folder, file->name);
+  return g_file_get_uri(location);
+}
 char* getParentUri(NautilusFileInfo* info) { return g_strdup(self(info)->parentUri); }
 char* getUriScheme(NautilusFileInfo* info) { return g_uri_parse_scheme(self(info)->uri); }
 char* getMimeType(NautilusFileInfo* info) {
@@ -44,7 +65,7 @@ GFileType getFileType(NautilusFileInfo* info) {
 }
 GFile* getLocation(NautilusFileInfo* info) { return g_file_new_for_uri(self(info)->uri); }
 GFile* getParentLocation(NautilusFileInfo* info) {
-  return self(info)->parentUri ? g_file_new_for_uri(self(info)->parentUri) : nullptr;
+  return self(info)->folder ? G_FILE(g_object_ref(self(info)->folder)) : nullptr;
 }
 NautilusFileInfo* getParentInfo(NautilusFileInfo*) { return nullptr; }
 GMount* getMount(NautilusFileInfo*) { return nullptr; }
@@ -76,6 +97,8 @@ void fake_file_info_finalize(GObject* object) {
   auto* info = reinterpret_cast<FakeFileInfo*>(object);
   g_free(info->uri);
   g_free(info->parentUri);
+  g_free(info->name);
+  g_clear_object(&info->folder);
   G_OBJECT_CLASS(fake_file_info_parent_class)->finalize(object);
 }
 
@@ -95,6 +118,9 @@ NautilusFileInfo* newFakeFileInfo(const std::string& uri, const std::string& par
   info->uri = g_strdup(uri.c_str());
   info->parentUri = parentUri.empty() ? nullptr : g_strdup(parentUri.c_str());
   info->isDirectory = directory;
+  g_autofree char* path = g_filename_from_uri(info->uri, nullptr, nullptr);
+  info->name = g_path_get_basename(path != nullptr ? path : info->uri);
+  info->folder = info->parentUri != nullptr ? sharedFolder(info->parentUri) : nullptr;
   return NAUTILUS_FILE_INFO(info);
 }
 

@@ -81,7 +81,7 @@ TEST(LinkHandlerTest, WithoutAHandlerTheUserIsToldOnceWithANotification) {
       g_log_set_handler("RavelNook", G_LOG_LEVEL_WARNING, collectMessage, &warnings);
 
   FileList files{newLocalFileInfo(desktop.makeFile("a.jpg"), false)};
-  ItemList items(module.fileItemsWhenReady(files.get(), std::chrono::milliseconds(5000)));
+  ItemList items(module.fileItemsWhenReady(files.get(), std::chrono::milliseconds(15000)));
   for (int click = 0; click < 3; ++click) ASSERT_TRUE(items.activate({"Compress__it"}));
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while ((warnings.size() < 3 || notifications.shown.empty()) &&

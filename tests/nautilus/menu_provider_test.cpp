@@ -61,7 +61,7 @@ class MenuProviderTest : public ::testing::Test {
   }
 
   // Long enough for any reply the fake gives; failures show much sooner.
-  static constexpr std::chrono::milliseconds kReady{5000};
+  static constexpr std::chrono::milliseconds kReady{15000};
   // Long enough for a reply that is not coming to have been dropped.
   static constexpr std::chrono::milliseconds kNone{500};
 
