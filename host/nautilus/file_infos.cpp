@@ -32,7 +32,10 @@ class FolderUris final {
       folderUri_ = uri != nullptr ? uri : "";
       if (folderUri_.empty() || folderUri_.back() != '/') folderUri_.push_back('/');
     }
-    std::string uri = folderUri_;
+    // One allocation per item: room for the name and a folder's "/".
+    std::string uri;
+    uri.reserve(folderUri_.size() + std::char_traits<char>::length(name) + 1);
+    uri = folderUri_;
     appendEscapedName(uri, name);
     return uri;
   }

@@ -35,18 +35,31 @@ bool checkAccepts(const std::string& file) {
 
 // The schema's verdict on each file, from python3-jsonschema.
 std::map<std::string, bool> schemaAccepts(const std::vector<std::string>& files) {
-  std::vector<std::string> argv{"/usr/bin/python3", RAVELNOOK_VALIDATE_SCHEMA,
-                                RAVELNOOK_SCHEMA_DIR};
+  const std::string schemas = RAVELNOOK_SCHEMA_DIR;
+  std::vector<std::string> argv{RAVELNOOK_PYTHON3, RAVELNOOK_SCHEMA_VALIDATOR,
+                                schemas + "/menu-file.schema.json", "--with",
+                                schemas + "/menu.schema.json"};
   argv.insert(argv.end(), files.begin(), files.end());
   const auto result = testsupport::runProcess(argv);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   std::map<std::string, bool> verdicts;
   std::istringstream lines(result.out);
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("valid ")) verdicts[line.substr(6)] = true;
-    if (line.starts_with("invalid ")) verdicts[line.substr(8, line.find(": ") - 8)] = false;
+    // "valid", "invalid" or "not-json", a tab, the file.
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) verdicts[line.substr(tab + 1)] = line.substr(0, tab) == "valid";
   }
   return verdicts;
+}
+
+// A valid draft 2020-12 schema (with the description's, which it refers
+// to) that uses no keyword the draft lacks, so no rule in it is ignored.
+TEST(MenuFileSchema, IsValidAndUsesOnlyKnownKeywords) {
+  const std::string schemas = RAVELNOOK_SCHEMA_DIR;
+  const auto result = testsupport::runProcess({RAVELNOOK_PYTHON3, RAVELNOOK_SCHEMA_VALIDATOR,
+                                               schemas + "/menu-file.schema.json", "--with",
+                                               schemas + "/menu.schema.json"});
+  EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 }
 
 TEST(MenuFileSchema, AgreesWithTheCheck) {

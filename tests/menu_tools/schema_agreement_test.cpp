@@ -63,7 +63,7 @@ std::string name(Verdict verdict) {
   return "no answer";
 }
 
-// Debian's python3-jsonschema, through validate_schema.py beside this test.
+// Debian's python3-jsonschema, through tests/support/validate_schema.py.
 std::vector<std::string> validatorCommand() {
   return {RAVELNOOK_PYTHON3, RAVELNOOK_SCHEMA_VALIDATOR, kSchema.string()};
 }

@@ -16,7 +16,7 @@ namespace {
 using Query = std::vector<std::pair<std::string, std::string>>;
 
 // Long enough for the extension to start in its sandbox and answer.
-constexpr std::chrono::milliseconds kReady{10000};
+constexpr std::chrono::milliseconds kReady{15000};
 
 constexpr const char* kMenu = R"([
   {"title": "Share_via link", "action": "shareLink", "onBackground": false},

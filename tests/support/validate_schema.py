@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""Menu descriptions against the JSON Schema, with Debian's python3-jsonschema
-(draft 2020-12): the standard validator the schema agreement tests compare
-the extension's decoder with.
+"""Documents against a JSON Schema, with Debian's python3-jsonschema (draft
+2020-12): the standard validator the schema agreement tests compare our own
+readers with.
 
-  validate_schema.py SCHEMA           checks the schema itself: a valid
-                                      draft 2020-12 schema that uses no
-                                      keyword the draft does not define
-  validate_schema.py SCHEMA FILE...   one line per file: "valid", "invalid"
-                                      or "not-json", a tab, the file's path
+  validate_schema.py SCHEMA [--with OTHER]...
+      checks the schema itself: a valid draft 2020-12 schema that uses no
+      keyword the draft does not define
+  validate_schema.py SCHEMA [--with OTHER]... FILE...
+      one line per file: "valid", "invalid" or "not-json", a tab, the path
+
+--with names a schema SCHEMA refers to (by its $id), such as the menu
+description's schema inside the user's menu file's.
 
 Documents are read as strict JSON, as a JavaScript validator reads them:
 UTF-8 only, no NaN or Infinity; of a repeated key the last value counts.
@@ -15,7 +18,7 @@ UTF-8 only, no NaN or Infinity; of a repeated key the last value counts.
 import json
 import sys
 
-from jsonschema import Draft202012Validator
+from jsonschema import Draft202012Validator, RefResolver
 
 # The keywords of the draft 2020-12 vocabularies (core, applicator,
 # unevaluated, validation, meta-data, format, content).
@@ -66,18 +69,26 @@ def read_json(path):
 
 
 def main(argv):
-    if len(argv) < 2:
-        print("usage: validate_schema.py SCHEMA [FILE...]", file=sys.stderr)
+    args = argv[1:]
+    if not args:
+        print("usage: validate_schema.py SCHEMA [--with OTHER]... [FILE...]", file=sys.stderr)
         return 2
-    schema = read_json(argv[1])
-    if len(argv) == 2:
-        Draft202012Validator.check_schema(schema)
-        unknown = unknown_keywords(schema)
+    schema = read_json(args.pop(0))
+    others = []
+    while len(args) >= 2 and args[0] == "--with":
+        others.append(read_json(args[1]))
+        args = args[2:]
+    if not args:
+        unknown = []
+        for one in [schema] + others:
+            Draft202012Validator.check_schema(one)
+            unknown += unknown_keywords(one, one.get("$id", "#"))
         for place in unknown:
             print(f"unknown keyword at {place}", file=sys.stderr)
         return 1 if unknown else 0
-    validator = Draft202012Validator(schema)
-    for path in argv[2:]:
+    store = {other["$id"]: other for other in others}
+    validator = Draft202012Validator(schema, resolver=RefResolver.from_schema(schema, store=store))
+    for path in args:
         try:
             document = read_json(path)
         except (ValueError, RecursionError):
