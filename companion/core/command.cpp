@@ -1,5 +1,8 @@
 #include "companion/core/command.h"
 
+#include <optional>
+#include <string_view>
+
 #include "companion/core/link.h"
 
 namespace ravelnook::companion {

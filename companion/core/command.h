@@ -11,9 +11,7 @@
 //   {{ }}     a literal "{" or "}"
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
