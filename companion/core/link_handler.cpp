@@ -130,15 +130,7 @@ void LinkHandler::continueBatch(const std::shared_ptr<Batch>& batch) {
     auto call = std::make_shared<CallState>();
     seams_.runner.run(Invocation{batch->invocations[index], batch->folder, batch->command.terminal},
                       [this, batch, index, call](RunOutcome outcome) {
-                        const std::string result =
-                            describe(outcome, batch->invocations[index].front());
-                        seams_.log.record(RunRecord{seams_.clock.now(), batch->action, result,
-                                                    outcome.succeeded(), outcome.output});
-                        if (!outcome.succeeded() && batch->failures++ == 0) {
-                          batch->firstFailure = result;
-                          const std::string line = firstLine(outcome.output);
-                          if (!line.empty()) batch->firstFailure += ": " + line;
-                        }
+                        recordRun(*batch, index, outcome);
                         if (call->inside) {
                           call->ended = true;
                         } else {
@@ -158,6 +150,17 @@ void LinkHandler::continueBatch(const std::shared_ptr<Batch>& batch) {
   }
   Finished done = std::move(batch->finished);
   if (done) done(batch->failures == 0);
+}
+
+void LinkHandler::recordRun(Batch& batch, std::size_t index, const RunOutcome& outcome) {
+  const std::string result = describe(outcome, batch.invocations[index].front());
+  seams_.log.record(
+      RunRecord{seams_.clock.now(), batch.action, result, outcome.succeeded(), outcome.output});
+  if (!outcome.succeeded() && batch.failures++ == 0) {
+    batch.firstFailure = result;
+    const std::string line = firstLine(outcome.output);
+    if (!line.empty()) batch.firstFailure += ": " + line;
+  }
 }
 
 void LinkHandler::removeQuarantine(const std::vector<std::string>& paths, Finished finished) {

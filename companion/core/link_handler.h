@@ -43,6 +43,8 @@ class LinkHandler final {
                    std::vector<std::vector<std::string>> invocations, const std::string& folder,
                    Finished finished);
   void continueBatch(const std::shared_ptr<Batch>& batch);
+  // Logs how the batch's run `index` ended, and keeps the first failure.
+  void recordRun(Batch& batch, std::size_t index, const RunOutcome& outcome);
   void removeQuarantine(const std::vector<std::string>& paths, Finished finished);
   void fail(const std::string& title, const std::string& body, Finished& finished);
 
