@@ -191,11 +191,13 @@ TEST_F(ModuleBehaviourTest, ItemsThatAreNotLocalFilesGetNoMenu) {
 
 TEST_F(ModuleBehaviourTest, AHangingExtensionGivesNoItemsAndIsReplacedAtALaterRequest) {
   ASSERT_FALSE(itemsFor({{photo, false}}).empty());
+  // Counted before the hang: on a slow machine the time limit may already
+  // have passed, and the process been replaced, by the time it is asked.
+  const std::size_t starts = desktop.fakeStarts();
   desktop.controlFake({{"mode", "hang"}});
   const std::string other = desktop.makeFile("Pictures/other.jpg");
   EXPECT_TRUE(Items(fm.fileItems({{other, false}})).empty());
   desktop.controlFake({{"mode", "menu"}});
-  const std::size_t starts = desktop.fakeStarts();
   const std::string third = desktop.makeFile("Pictures/third.jpg");
   // The hanging process is given up after its time limit; a new one answers.
   Items recovered(nullptr);
