@@ -75,7 +75,7 @@ std::optional<char32_t> lastCodePoint(std::string_view text) {
   return c;
 }
 
-// Step 5: the name ends with a suffix (tested in order) and has more
+// An archive by name: the name ends with a suffix (tested in order) and has more
 // characters than it, counting user-perceived characters. A suffix is ASCII
 // and starts with ".", so it stands as characters of its own at the end of
 // the name, and a character remains in front of it, exactly when some byte
@@ -115,9 +115,9 @@ class SingleFlagReads final : public ItemFlags {
 std::optional<std::string_view> kindOf(const ExtensionTypes::Answer& type, ExtensionTypes& types,
                                        std::string_view name, bool hasDirectoryPath,
                                        ItemFlags& flags) {
-  // Step 2: a package type skips the directory checks. Steps 3 and 4: a
-  // directory is a folder unless it is a package; a flag that cannot be
-  // read, or is absent, counts as false.
+  // A package type skips the directory checks. A directory is a folder
+  // unless it is a package; a flag that cannot be read, or is absent, counts
+  // as false.
   if (!type.packageType && (hasDirectoryPath || flags.isDirectory())) {
     if (flags.isPackage()) return std::nullopt;
     return kFolderKind;

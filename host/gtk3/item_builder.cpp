@@ -1,31 +1,8 @@
 #include "host/gtk3/item_builder.h"
 
-#include <exception>
+#include "host/core/toolkit_boundary.h"
 
 namespace ravelnook::gtk3 {
-namespace {
-
-struct Activation final {
-  std::shared_ptr<host::core::ClickTarget> clicks;
-  long long tag;
-  std::string title;
-};
-
-void onActivate(GObject* /*item*/, gpointer data) {
-  auto* activation = static_cast<Activation*>(data);
-  // No exception may cross into the file manager's C code.
-  try {
-    activation->clicks->clicked(activation->tag, activation->title);
-  } catch (const std::exception& error) {
-    g_warning("a click could not be delivered: %s", error.what());
-  } catch (...) {
-    g_warning("a click could not be delivered");
-  }
-}
-
-void freeActivation(gpointer data, GClosure* /*closure*/) { delete static_cast<Activation*>(data); }
-
-}  // namespace
 
 std::string itemName(std::string_view position, std::string_view title) {
   g_autofree char* digest = g_compute_checksum_for_data(
@@ -48,8 +25,9 @@ namespace detail {
 
 void connectClick(GObject* item, const std::shared_ptr<host::core::ClickTarget>& clicks,
                   long long tag, const std::string& title) {
-  g_signal_connect_data(item, "activate", G_CALLBACK(onActivate),
-                        new Activation{clicks, tag, title}, freeActivation, GConnectFlags(0));
+  g_signal_connect_data(item, "activate", G_CALLBACK(host::core::deliverItemClick),
+                        new host::core::ItemClick{clicks, tag, title}, host::core::freeItemClick,
+                        GConnectFlags(0));
 }
 
 }  // namespace detail

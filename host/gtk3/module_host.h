@@ -17,6 +17,7 @@
 
 #include "host/core/menu_context.h"
 #include "host/core/menu_host.h"
+#include "host/core/toolkit_boundary.h"
 #include "host/gtk3/icon_files.h"
 #include "host/gtk3/item_builder.h"
 
@@ -56,19 +57,7 @@ class ModuleHost final {
   IconFiles icons_;
 };
 
-// Runs a provider method's work; no exception may cross into the file
-// manager's C code, so one is logged and the menu gets no items.
-template <typename Ask>
-GList* guarded(Ask ask) noexcept {
-  try {
-    return ask();
-  } catch (const std::exception& error) {
-    g_warning("a menu could not be built: %s", error.what());
-  } catch (...) {
-    g_warning("a menu could not be built");
-  }
-  return nullptr;
-}
+using host::core::guarded;
 
 // The context of the menu of selected items from file-infos of any of the
 // three toolkits: `uriOf` gives an item's URI (newly allocated), `isFolder`

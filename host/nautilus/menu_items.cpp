@@ -1,37 +1,16 @@
 #include "host/nautilus/menu_items.h"
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
+
+#include "host/core/toolkit_boundary.h"
 
 namespace ravelnook::nautilus {
 namespace {
 
 using host::core::ClickTarget;
 using host::core::DisplayEntry;
-
-struct ItemActivation final {
-  std::shared_ptr<ClickTarget> target;
-  long long tag;
-  std::string title;
-};
-
-void onActivate(NautilusMenuItem* /*item*/, gpointer data) {
-  auto* activation = static_cast<ItemActivation*>(data);
-  // No exception may cross into the file manager's C code.
-  try {
-    activation->target->clicked(activation->tag, activation->title);
-  } catch (const std::exception& error) {
-    g_warning("a click could not be delivered: %s", error.what());
-  } catch (...) {
-    g_warning("a click could not be delivered");
-  }
-}
-
-void freeActivation(gpointer data, GClosure* /*closure*/) {
-  delete static_cast<ItemActivation*>(data);
-}
 
 // Names only need to be unique within the process; the file manager makes
 // its action names from them.
@@ -60,9 +39,9 @@ NautilusMenuItem* makeItem(const DisplayEntry& entry, const std::shared_ptr<Clic
     nautilus_menu_item_set_submenu(item, menu);
     g_object_unref(menu);
   } else if (entry.kind == DisplayEntry::Kind::kItem && entry.tag) {
-    g_signal_connect_data(item, "activate", G_CALLBACK(onActivate),
-                          new ItemActivation{clicks, *entry.tag, entry.title}, freeActivation,
-                          GConnectFlags(0));
+    g_signal_connect_data(item, "activate", G_CALLBACK(host::core::deliverItemClick),
+                          new host::core::ItemClick{clicks, *entry.tag, entry.title},
+                          host::core::freeItemClick, GConnectFlags(0));
   }
   return item;
 }

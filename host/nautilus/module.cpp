@@ -14,6 +14,7 @@ extern "C" {
 #include <string>
 
 #include "host/core/menu_host.h"
+#include "host/core/toolkit_boundary.h"
 #include "host/nautilus/file_infos.h"
 #include "host/nautilus/menu_items.h"
 #include "ravelnook/version.h"
@@ -45,19 +46,6 @@ GList*& theProviders() {
 std::string extensionExecutable() {
   const char* chosen = g_getenv("RAVELNOOK_EXTENSION");
   return chosen != nullptr && *chosen != '\0' ? chosen : RAVELNOOK_EXTENSION_INSTALL_PATH;
-}
-
-// No exception may cross into the file manager's C code.
-template <typename Ask>
-GList* guarded(Ask ask) {
-  try {
-    return ask();
-  } catch (const std::exception& error) {
-    g_warning("a menu could not be built: %s", error.what());
-  } catch (...) {
-    g_warning("a menu could not be built");
-  }
-  return nullptr;
 }
 
 GList* itemsFor(std::uint64_t kind, std::optional<MenuContext> context,
@@ -93,7 +81,7 @@ struct RavelNookMenuProviderClass {
 static GList* ravelnook_menu_provider_get_file_items(NautilusMenuProvider* /*provider*/,
                                                      GList* files) {
   const auto asked = std::chrono::steady_clock::now();
-  return guarded([files, asked] {
+  return ravelnook::host::core::guarded([files, asked] {
     return itemsFor(ravelnook::host::core::kMenuForItems, ravelnook::nautilus::itemsContext(files),
                     asked);
   });
@@ -102,7 +90,7 @@ static GList* ravelnook_menu_provider_get_file_items(NautilusMenuProvider* /*pro
 static GList* ravelnook_menu_provider_get_background_items(NautilusMenuProvider* /*provider*/,
                                                            NautilusFileInfo* current_folder) {
   const auto asked = std::chrono::steady_clock::now();
-  return guarded([current_folder, asked] {
+  return ravelnook::host::core::guarded([current_folder, asked] {
     return itemsFor(ravelnook::host::core::kMenuForContainer,
                     ravelnook::nautilus::backgroundContext(current_folder), asked);
   });
