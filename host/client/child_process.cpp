@@ -155,23 +155,16 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const std::string& executable,
 ChildProcess::~ChildProcess() { kill(); }
 
 ChildProcess::Result ChildProcess::write(std::string_view bytes, Clock::time_point deadline) {
-  if (input_ < 0) return Result::kClosed;
-  while (!bytes.empty()) {
-    const ssize_t written = writeWithoutSigpipe(input_, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EPIPE) return Result::kClosed;
-    if (written < 0 && errno != EAGAIN) return Result::kFailed;
+  for (;;) {
+    const Result result = writeSome(bytes);
+    if (result != Result::kTimedOut) return result;  // written, closed or failed
+    // The pipe is full: wait until it takes more, or the deadline.
     pollfd p{input_, POLLOUT, 0};
     const int ready = poll(&p, 1, pollTimeout(deadline));
     if (ready < 0 && errno != EINTR) return Result::kFailed;
     if (ready == 0) return Result::kTimedOut;
     if (p.revents & (POLLERR | POLLHUP)) return Result::kClosed;
   }
-  return Result::kOk;
 }
 
 ChildProcess::Result ChildProcess::writeSome(std::string_view& bytes) {
