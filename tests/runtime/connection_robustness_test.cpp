@@ -125,6 +125,9 @@ TEST_F(RawExtension, ALastLineWithoutNewlineIsServedBeforeTheExtensionEnds) {
   EXPECT_EQ(child_->exitDescription(), "exited with status 0");
 }
 
+// AddressSanitizer reserves more address space than any limit on it allows,
+// so the memory-limit test runs in the Release build only.
+#if !defined(__SANITIZE_ADDRESS__)
 // The peak of the address space the process `pid` has used, in bytes.
 std::size_t peakAddressSpace(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -135,9 +138,6 @@ std::size_t peakAddressSpace(pid_t pid) {
 }
 
 TEST_F(RawExtension, AnAcceptedLineOfEmptyObjectsFitsInASmallMultipleOfItsSize) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
-#endif
   // 60 MiB of "{}," under the 64 MiB cap: a tree of the line would take
   // gigabytes.
   std::string line = R"({"id":2,"op":"directories","pad":[)";
@@ -163,6 +163,7 @@ TEST_F(RawExtension, AnAcceptedLineOfEmptyObjectsFitsInASmallMultipleOfItsSize) 
     EXPECT_EQ(json::parse(reply), (json{{"id", id}, {"directoryURLs", {"file:///"}}})) << reply;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace ravelnook::runtimetest
