@@ -173,55 +173,57 @@ class LineReader final {
     return value.get_string().get(text);
   }
 
-  error_code readSelection(ondemand::value value, Field<std::vector<platform::URL>>& field) {
+  // Reads every element of a list with `readElement(member, item)`, which
+  // gives each one or none. `list` gets them all, or none when `value` is
+  // not a list or any element is none; every element is read all the same,
+  // so the parser moves past the list.
+  template <typename T, typename ReadElement>
+  error_code readList(ondemand::value value, std::optional<std::vector<T>>& list,
+                      ReadElement readElement) {
     ondemand::json_type type;
     RETURN_IF_ERROR(value.type().get(type));
-    field.emplace();
+    list.reset();
     if (type != ondemand::json_type::array) return skip(value);
     ondemand::array array;
     RETURN_IF_ERROR(value.get_array().get(array));
-    std::vector<platform::URL> urls;
-    bool allURLs = true;
+    std::vector<T> items;
+    bool all = true;
     for (auto element : array) {
       ondemand::value member;
       RETURN_IF_ERROR(element.get(member));
-      Field<platform::URL> url;
-      RETURN_IF_ERROR(readURL(member, url));
-      if (allURLs && *url) {
-        urls.push_back(std::move(**url));
-      } else if (allURLs) {
-        allURLs = false;
-        urls = {};  // the rest is only read
+      std::optional<T> item;
+      RETURN_IF_ERROR(readElement(member, item));
+      if (all && item) {
+        items.push_back(std::move(*item));
+      } else if (all) {
+        all = false;
+        items = {};  // the rest is only read
       }
     }
-    if (allURLs) *field = std::move(urls);
+    if (all) list = std::move(items);
     return SUCCESS;
+  }
+
+  error_code readSelection(ondemand::value value, Field<std::vector<platform::URL>>& field) {
+    field.emplace();
+    return readList(value, *field,
+                    [this](ondemand::value member, std::optional<platform::URL>& url) {
+                      Field<platform::URL> read;
+                      RETURN_IF_ERROR(readURL(member, read));
+                      url = std::move(*read);
+                      return SUCCESS;
+                    });
   }
 
   // A list of numbers, each as a double, or none when `value` is not a list
   // of numbers alone.
   error_code readNumbers(ondemand::value value, std::optional<std::vector<double>>& numbers) {
-    ondemand::json_type type;
-    RETURN_IF_ERROR(value.type().get(type));
-    numbers.reset();
-    if (type != ondemand::json_type::array) return skip(value);
-    ondemand::array array;
-    RETURN_IF_ERROR(value.get_array().get(array));
-    std::vector<double> values;
-    bool allNumbers = true;
-    for (auto element : array) {
-      ondemand::value member;
-      RETURN_IF_ERROR(element.get(member));
-      Field<JsonNumber> number;
-      RETURN_IF_ERROR(readNumber(member, number));
-      if (*number) {
-        values.push_back((*number)->asDouble());
-      } else {
-        allNumbers = false;
-      }
-    }
-    if (allNumbers) numbers = std::move(values);
-    return SUCCESS;
+    return readList(value, numbers, [this](ondemand::value member, std::optional<double>& number) {
+      Field<JsonNumber> read;
+      RETURN_IF_ERROR(readNumber(member, read));
+      if (*read) number = (*read)->asDouble();
+      return SUCCESS;
+    });
   }
 
   error_code readMouse(ondemand::value value, Field<platform::Point>& field) {
@@ -233,28 +235,17 @@ class LineReader final {
   }
 
   error_code readScreens(ondemand::value value, Field<std::vector<platform::Rect>>& field) {
-    ondemand::json_type type;
-    RETURN_IF_ERROR(value.type().get(type));
     field.emplace();
-    if (type != ondemand::json_type::array) return skip(value);
-    ondemand::array array;
-    RETURN_IF_ERROR(value.get_array().get(array));
-    std::vector<platform::Rect> screens;
-    bool allFrames = true;
-    for (auto element : array) {
-      ondemand::value member;
-      RETURN_IF_ERROR(element.get(member));
-      std::optional<std::vector<double>> frame;
-      RETURN_IF_ERROR(readNumbers(member, frame));
-      if (frame && frame->size() == 4) {
-        const std::vector<double>& f = *frame;
-        screens.push_back({{f[0], f[1]}, {f[2], f[3]}});
-      } else {
-        allFrames = false;
-      }
-    }
-    if (allFrames) *field = std::move(screens);
-    return SUCCESS;
+    return readList(value, *field,
+                    [this](ondemand::value member, std::optional<platform::Rect>& screen) {
+                      std::optional<std::vector<double>> frame;
+                      RETURN_IF_ERROR(readNumbers(member, frame));
+                      if (frame && frame->size() == 4) {
+                        const std::vector<double>& f = *frame;
+                        screen = platform::Rect{{f[0], f[1]}, {f[2], f[3]}};
+                      }
+                      return SUCCESS;
+                    });
   }
 };
 
