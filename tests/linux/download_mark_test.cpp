@@ -18,6 +18,7 @@
 #include "linux/files/posix_file_metadata.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/user_attributes.h"
 
 namespace ravelnook::linuxtest {
 
@@ -73,10 +74,8 @@ std::vector<Answer> allAnswers(const std::string& folder, const std::string& nam
 class DownloadMarkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    writeFile(folder / "probe", "");
-    if (::setxattr((folder / "probe").c_str(), "user.ravelnook.probe", "1", 1, 0) != 0) {
-      GTEST_SKIP() << "the file system of " << folder.path()
-                   << " does not support user extended attributes: " << std::strerror(errno);
+    if (const auto missing = testsupport::userAttributesMissing(folder.path())) {
+      GTEST_SKIP() << *missing;
     }
   }
 

@@ -15,6 +15,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/user_attributes.h"
 
 namespace ravelnook::linuxtest {
 
@@ -80,10 +81,7 @@ class ExtensionOnLinuxTest : public ::testing::Test {
     const ProcessResult result = runProcess(args, input);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
   }
-  bool userAttributesWork() {
-    writeFile(home / "probe", "");
-    return ::setxattr((home / "probe").c_str(), "user.probe", "1", 1, 0) == 0;
-  }
+  bool userAttributesWork() { return !testsupport::userAttributesMissing(home.path()); }
 
   TemporaryFolder home;
   ScopedEnvironment home_;

@@ -13,6 +13,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/user_attributes.h"
 
 namespace ravelnook::linuxtest {
 
@@ -37,10 +38,8 @@ void setAttribute(const std::string& path, const std::string& value) {
 class FileMetadataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    writeFile(folder / "probe", "");
-    if (::setxattr((folder / "probe").c_str(), "user.ravelnook.probe", "1", 1, 0) != 0) {
-      GTEST_SKIP() << "the file system of " << folder.path()
-                   << " does not support user extended attributes: " << std::strerror(errno);
+    if (const auto missing = testsupport::userAttributesMissing(folder.path())) {
+      GTEST_SKIP() << *missing;
     }
   }
 
